@@ -1,0 +1,52 @@
+// Application shell state: screen size, run flags, the input state the window procedure records for
+// the waits, and the main menu's check states.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+struct InputState {
+  int32_t last_msg_id = 0;
+  int32_t last_param = 0;  // pointer x, character code, wheel delta or command notification
+  int32_t pointer_y = 0;
+  int32_t click_x = 0, click_y = 0;
+  bool left_click = false;
+  bool right_click = false;
+  bool skip_mode = false;
+  bool auto_mode = false;
+  bool getenter_mode = false;     // Enter is not a click (button waits read it instead)
+  bool getfunction_mode = false;  // F10 reaches the button waits
+};
+
+struct MenuState {
+  bool sound_on = true;
+  bool cd_on = true;
+  bool read_skip = true;
+  bool page_display = false;
+  int32_t text_speed_choice = 1;
+  int32_t font_item = 40004;
+  bool autoclick_active = false;
+};
+
+struct AppState {
+  int32_t screen_w = 640;
+  int32_t screen_h = 480;
+  std::string program_dir;  // the game folder, with a trailing '/'
+  std::string temp_dir;     // private temporary folder, with a trailing '/'
+  std::string save_dir;     // where save and global files go when the script sets none (may be empty)
+
+  bool quit = false;
+  bool reinit = false;
+  bool reset_request = false;  // menu reset: the run loop runs the game-start routine
+  bool reset_pending = false;  // right-click menu reset: the dispatcher runs it instead of a command
+  bool debug_mode = false;
+  bool cd_fade_off = false;
+  bool ctrlalt = false;        // the skip key needs Ctrl and Alt
+  bool window_shown = false;
+
+  InputState input;
+  MenuState menu;
+};
+
+}  // namespace kv

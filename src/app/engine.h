@@ -1,0 +1,58 @@
+// The engine object: the state of every subsystem, the platform and the hooks between them. Every
+// command handler takes Engine&. Two engines never share state, so tests make a fresh one per case.
+#pragma once
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/hooks.h"
+#include "app/options.h"
+#include "archive/archive_state.h"
+#include "debug/debug_state.h"
+#include "graphics/graphics_state.h"
+#include "persist/persist_state.h"
+#include "platform/platform.h"
+#include "plugin/plugin_state.h"
+#include "script/codepage.h"
+#include "script/script_state.h"
+#include "script/variables.h"
+#include "sound/sound_state.h"
+#include "text/text_state.h"
+
+namespace kv {
+
+struct Engine {
+  Engine(std::unique_ptr<platform::Platform> platform, Options options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Options options;
+  std::unique_ptr<platform::Platform> platform_owner;
+  platform::Platform& platform;
+  CodePage codepage;
+  Hooks hooks;
+
+  AppState app;
+  ScriptState script;
+  VarState vars;
+  TextState text;
+  GraphicsState graphics;
+  ArchiveState archive;
+  SoundState sound;
+  PersistState persist;
+  PluginState plugin;
+  DebugState debug;
+};
+
+// Thrown to end the run: by `end`, by the confirmed close, by the exit deadline. The top level runs
+// the exit sequence and returns `status`.
+struct EngineExit {
+  int status = 0;
+};
+
+[[noreturn]] void request_exit(Engine& e, int status = 0);
+
+// Adds every subsystem's hooks to a fresh engine.
+void install_subsystems(Engine& e);
+
+}  // namespace kv

@@ -1,0 +1,47 @@
+// Points where later subsystems plug into the shell and the run loop. Each subsystem's install
+// function adds its own entries; the shell calls them without knowing the subsystems' insides.
+#pragma once
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+struct Engine;
+
+using EngineHook = std::function<void(Engine&)>;
+
+struct Hooks {
+  std::vector<EngineHook> process_start;    // once per process, after the window exists
+  std::vector<EngineHook> reinit_defaults;  // re-initialisation pass: every default, before the script loads
+  std::vector<EngineHook> after_load;       // after the script is loaded and the screen surfaces exist
+  std::vector<EngineHook> after_define;     // after the define block ran
+  std::vector<EngineHook> game_start;       // game-start routine: reset per-game state
+  std::vector<EngineHook> timer;            // the 30 ms timer duties
+  std::vector<EngineHook> exit;             // exit sequence: global files, sound, layers
+
+  // A collected display-text line. Until the text subsystem fills it, lines are consumed and ignored.
+  std::function<void(Engine&, std::string_view line)> display_text;
+  // The mark `linepage2` appends: '@' while the page has room, else '\\'.
+  std::function<char(Engine&)> linepage2_mark;
+  // Traps, tested before each element while `ScriptState::traps_armed` is set.
+  EngineHook check_traps;
+  // Records the save point at the start of an empty page.
+  EngineHook save_point;
+  // Debug window trace of a command token.
+  std::function<void(Engine&, std::string_view token)> trace_command;
+  // Voice-token fallbacks of the dispatcher: returns true when the token was a voice command.
+  std::function<bool(Engine&, std::string_view token)> voice_command;
+  // The lookback's current name tag.
+  std::function<void(Engine&, std::string_view tag)> lookback_tag;
+  // Left (false) or right (true) button release seen by the window procedure (voice stop, lr_trap).
+  std::vector<std::function<void(Engine&, bool right)>> click_release;
+  // Menu commands the shell does not handle itself (dialogs, CD drive); returns true when handled.
+  std::vector<std::function<bool(Engine&, int id)>> menu_command;
+  // The `d` key with a plain-text script.
+  EngineHook open_debug_window;
+  // Paint: copies the display surface to the window.
+  EngineHook paint;
+};
+
+}  // namespace kv

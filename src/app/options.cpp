@@ -1,0 +1,65 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace kv {
+namespace {
+
+bool parse_u32(const std::string& s, uint32_t* out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+const char* usage_text() {
+  return "usage: kalvoret [options] [GAME_DIR]\n"
+         "  --headless         run without a window, on a virtual clock\n"
+         "  --input FILE       scripted input events (\"at T EVENT\" lines)\n"
+         "  --autoclick MS     a left click every MS milliseconds\n"
+         "  --exit-after MS    end the run at MS milliseconds (virtual time when headless)\n"
+         "  --codepage N       script code page: 932 (Japanese, default) or 936 (Chinese)\n"
+         "  --save-dir DIR     folder for save and global files when the script names none\n"
+         "  --help, --version\n";
+}
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  ParsedOptions r;
+  Options& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      *out = args[++i];
+      return true;
+    };
+    auto number = [&](uint32_t* out) {
+      std::string v;
+      if (!value(&v)) return;
+      if (!parse_u32(v, out)) r.error = a + ": not a number: " + v;
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--input") value(&o.input_file);
+    else if (a == "--autoclick") number(&o.autoclick_ms);
+    else if (a == "--exit-after") number(&o.exit_after_ms);
+    else if (a == "--save-dir") value(&o.save_dir);
+    else if (a == "--codepage") {
+      uint32_t cp = 0;
+      number(&cp);
+      if (r.error.empty() && cp != 932 && cp != 936) r.error = "--codepage: 932 or 936";
+      o.codepage = int(cp);
+    } else if (a == "--help" || a == "-h") r.show_help = true;
+    else if (a == "--version") r.show_version = true;
+    else if (!a.empty() && a[0] == '-') r.error = "unknown option " + a;
+    else if (o.game_dir.empty()) o.game_dir = a;
+    else r.error = "more than one game folder given";
+    if (!r.error.empty()) return r;
+  }
+  if (o.headless) o.single_instance = false;
+  return r;
+}
+
+}  // namespace kv

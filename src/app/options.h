@@ -1,0 +1,31 @@
+// Command-line options of the kalvoret program.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct Options {
+  bool headless = false;
+  std::string input_file;     // scripted input (headless driver)
+  uint32_t autoclick_ms = 0;  // a left click every N virtual ms
+  uint32_t exit_after_ms = 0; // end as by `end` at this virtual time
+  int codepage = 932;
+  std::string save_dir;
+  std::string game_dir;       // empty: decided by the program (executable's folder or current folder)
+  bool single_instance = true;
+};
+
+struct ParsedOptions {
+  Options options;
+  bool show_help = false;
+  bool show_version = false;
+  std::string error;  // non-empty: a usage error
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args);
+const char* usage_text();
+
+}  // namespace kv

@@ -1,0 +1,139 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "app/engine.h"
+#include "archive/file_resolver.h"
+#include "script/error_report.h"
+#include "script/loader.h"
+#include "script/run_loop.h"
+
+namespace kv {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The debug marker: its presence in the game folder turns on debug mode.
+constexpr const char* kDebugMarker = "kalvoret.debug";
+
+void once_per_process(Engine& e) {
+  if (auto path = resolve_game_file(e, "config.txt")) {
+    std::ifstream in(*path);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.compare(0, 9, "cdfadeoff") == 0) e.app.cd_fade_off = true;
+  }
+  if (resolve_game_file(e, kDebugMarker)) e.app.debug_mode = true;
+  e.app.reinit = false;
+  for (auto& h : e.hooks.process_start) h(e);
+}
+
+// The re-initialisation pass up to the define block: defaults, script, labels, surfaces, variables.
+void reinit_pass(Engine& e) {
+  e.script.user_commands.clear();
+  e.script.user_command_set.clear();
+  e.vars.lower.fill(-1);
+  e.vars.upper.fill(-1);
+  std::srand(e.platform.now_ms());
+  for (auto& h : e.hooks.reinit_defaults) h(e);
+
+  int old_w = e.app.screen_w, old_h = e.app.screen_h;
+  load_script(e);
+  if (e.app.screen_w != old_w || e.app.screen_h != old_h) e.platform.resize_window(e.app.screen_w, e.app.screen_h);
+
+  for (int i = 0; i < e.vars.border; ++i) {
+    e.vars.num[size_t(i)] = 0;
+    e.vars.str[size_t(i)].clear();
+  }
+  // Global variables start empty; the persistence subsystem reads them from its file in after_load.
+  for (int i = e.vars.border; i < kVarCount; ++i) {
+    e.vars.num[size_t(i)] = 0;
+    e.vars.str[size_t(i)].clear();
+  }
+  for (auto& h : e.hooks.after_load) h(e);
+
+  e.app.reinit = false;
+  build_label_table(e);
+  run_loop(e, RunMode::Define);
+  for (auto& h : e.hooks.after_define) h(e);
+}
+
+void game_cycle(Engine& e) {
+  if (!e.app.window_shown) {
+    e.platform.show_window();
+    e.app.window_shown = true;
+    e.platform.sleep_ms(500);
+  }
+  e.platform.start_timer(30);
+  while (!e.app.reinit && !e.app.quit) {
+    if (e.platform.exit_due()) request_exit(e, 0);
+    game_start(e);
+    e.platform.sleep_ms(5);
+    run_loop(e, RunMode::Game);
+  }
+}
+
+}  // namespace
+
+std::string prepare_folders(Engine& e, const std::string& game_dir) {
+  std::error_code ec;
+  fs::path dir = fs::absolute(game_dir.empty() ? fs::path(".") : fs::path(game_dir), ec);
+  if (ec || !fs::is_directory(dir, ec)) return "no such game folder: " + game_dir;
+  e.app.program_dir = dir.lexically_normal().string();
+  if (e.app.program_dir.back() != '/') e.app.program_dir += '/';
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kalvoret-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back(0);
+  // Without a temporary folder the engine still runs; features that extract files report their errors.
+  if (mkdtemp(buf.data())) e.app.temp_dir = std::string(buf.data()) + "/";
+  return "";
+}
+
+void exit_sequence(Engine& e) {
+  for (auto& h : e.hooks.exit) {
+    try {
+      h(e);
+    } catch (const ScriptError&) {
+      // The exit sequence always finishes: a failure in one step must not keep the others from running.
+    }
+  }
+  if (!e.app.temp_dir.empty()) {
+    std::error_code ec;
+    fs::remove_all(e.app.temp_dir, ec);
+    e.app.temp_dir.clear();
+  }
+}
+
+int run_engine(Engine& e, std::optional<ScriptError>* error_out) {
+  int status = 0;
+  try {
+    try {
+      e.platform.create_window(e.app.screen_w, e.app.screen_h);
+      if (e.options.exit_after_ms) e.platform.set_exit_after(e.options.exit_after_ms);
+      if (e.options.autoclick_ms) e.platform.set_autoclick(e.options.autoclick_ms);
+      once_per_process(e);
+      for (;;) {
+        if (e.platform.exit_due()) request_exit(e, 0);
+        reinit_pass(e);
+        game_cycle(e);
+        if (e.app.quit) break;
+      }
+    } catch (const ScriptError& err) {
+      if (error_out) error_out->emplace(err);
+      show_error_report(e, err);
+      status = 1;
+    }
+  } catch (const EngineExit& ex) {
+    status = ex.status;
+  }
+  exit_sequence(e);
+  return status;
+}
+
+}  // namespace kv

@@ -1,0 +1,13 @@
+#include "app/engine.h"
+#include "app/subsystems.h"
+#include "graphics/screen.h"
+
+namespace kv {
+
+void install_graphics(Engine& e) {
+  e.hooks.after_load.push_back(create_screen_surfaces);
+  e.hooks.game_start.push_back(paint_black);
+  e.hooks.paint = present_display;
+}
+
+}  // namespace kv

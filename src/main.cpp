@@ -1,0 +1,101 @@
+// kalvoret [options] [GAME_DIR]: runs a game in a window, or headless for tests and authors.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/engine.h"
+#include "app/options.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool holds_script(const fs::path& dir) {
+  for (const char* name : {"0.txt", "00.txt", "kalvtxt.dat", "kalvtxt.zat"})
+    if (fs::exists(dir / name)) return true;
+  return false;
+}
+
+// Without GAME_DIR: the executable's own folder when it holds a script, else the current folder.
+std::string default_game_dir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && holds_script(exe.parent_path())) return exe.parent_path().string();
+  return ".";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  kv::ParsedOptions parsed = kv::parse_options(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "kalvoret: %s\n%s", parsed.error.c_str(), kv::usage_text());
+    return 2;
+  }
+  if (parsed.show_help) {
+    std::fputs(kv::usage_text(), stdout);
+    return 0;
+  }
+  if (parsed.show_version) {
+    std::puts("Kalvoret Version 2.82");
+    return 0;
+  }
+  kv::Options opts = parsed.options;
+  if (opts.game_dir.empty()) opts.game_dir = default_game_dir();
+  if (!holds_script(opts.game_dir)) {
+    std::fprintf(stderr, "kalvoret: no script (0.txt, 00.txt, kalvtxt.dat or kalvtxt.zat) in %s\n",
+                 opts.game_dir.c_str());
+    return 2;
+  }
+
+  kv::platform::InputScript input;
+  if (!opts.input_file.empty()) {
+    std::ifstream in(opts.input_file);
+    if (!in) {
+      std::fprintf(stderr, "kalvoret: cannot read %s\n", opts.input_file.c_str());
+      return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+      input = kv::platform::parse_input_script(ss.str());
+    } catch (const std::exception& ex) {
+      std::fprintf(stderr, "kalvoret: %s: %s\n", opts.input_file.c_str(), ex.what());
+      return 2;
+    }
+  }
+
+  std::unique_ptr<kv::platform::Platform> platform;
+  if (opts.headless) {
+    platform = kv::platform::make_headless_platform();
+  } else {
+    platform = kv::platform::make_sdl_platform();
+    if (!platform) {
+      std::fprintf(stderr, "kalvoret: no display available; use --headless to run without a window\n");
+      return 2;
+    }
+  }
+  if (opts.single_instance && !kv::acquire_single_instance()) {
+    platform->message_box("起動エラー", "同時に二つ実行しないでください", kv::platform::BoxButtons::Ok,
+                          kv::platform::BoxIcon::Error);
+    return 2;
+  }
+  platform->set_input_script(std::move(input));
+
+  kv::Engine engine(std::move(platform), opts);
+  std::string err = kv::prepare_folders(engine, opts.game_dir);
+  if (!err.empty()) {
+    std::fprintf(stderr, "kalvoret: %s\n", err.c_str());
+    return 2;
+  }
+  // Relative names of the engine resolve in the game folder; the current folder follows it as well.
+  if (::chdir(engine.app.program_dir.c_str()) != 0) std::perror("kalvoret: chdir");
+  return kv::run_engine(engine);
+}

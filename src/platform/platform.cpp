@@ -1,0 +1,113 @@
+#include "platform/platform.h"
+
+#include <cstdio>
+
+namespace kv::platform {
+
+void Platform::poll() {
+  for (Key k : release_next_poll_) set_key(k, false);
+  release_next_poll_.clear();
+  poll_backend();
+  uint32_t now = now_ms();
+  while (next_event_ < script_.events.size() && script_.events[next_event_].at_ms <= now) {
+    deliver(script_.events[next_event_]);
+    ++next_event_;
+  }
+  if (autoclick_ms_ != 0 && now >= next_autoclick_) {
+    post_mouse(MsgId::LButtonDown, mouse_x_, mouse_y_);
+    post_mouse(MsgId::LButtonUp, mouse_x_, mouse_y_);
+    next_autoclick_ = now + autoclick_ms_;
+  }
+  if (timer_period_ != 0 && now >= next_timer_) {
+    // One timer message per period; a late pump does not queue a burst of them.
+    if (!queue_.peek(MsgId::Timer)) queue_.post({MsgId::Timer, 1, 0, 0});
+    next_timer_ = now + timer_period_;
+  }
+}
+
+void Platform::start_timer(uint32_t period_ms) {
+  timer_period_ = period_ms;
+  next_timer_ = now_ms() + period_ms;
+}
+
+bool Platform::key_down(Key k) const { return keys_[size_t(k)]; }
+
+void Platform::post_mouse(MsgId id, int x, int y, int32_t wparam) {
+  mouse_x_ = x;
+  mouse_y_ = y;
+  queue_.post({id, wparam, x, y});
+}
+
+std::optional<std::string> Platform::take_answer() {
+  if (answers_.empty()) return std::nullopt;
+  std::string a = answers_.front();
+  answers_.erase(answers_.begin());
+  return a;
+}
+
+void Platform::record_box(const std::string& title, const std::string& text) {
+  boxes_.push_back("[" + title + "] " + text);
+}
+
+std::optional<std::string> Platform::input_dialog(const std::string& title, const std::string& prompt,
+                                                  const std::string& initial) {
+  // Without dialogs the answer comes from the scripted answers; none queued keeps the initial text.
+  std::fprintf(stderr, "kalvoret: [%s] %s\n", title.c_str(), prompt.c_str());
+  record_box(title, prompt);
+  auto a = take_answer();
+  if (!a) return initial;
+  if (*a == "cancel") return std::nullopt;
+  return a;
+}
+
+void Platform::deliver(const InputEvent& e) {
+  int x = e.has_pos ? e.x : mouse_x_;
+  int y = e.has_pos ? e.y : mouse_y_;
+  switch (e.kind) {
+    case InputKind::Click:
+      post_mouse(MsgId::LButtonDown, x, y);
+      post_mouse(MsgId::LButtonUp, x, y);
+      break;
+    case InputKind::RClick:
+      post_mouse(MsgId::RButtonDown, x, y);
+      post_mouse(MsgId::RButtonUp, x, y);
+      break;
+    case InputKind::Move: post_mouse(MsgId::MouseMove, x, y); break;
+    case InputKind::LDown: set_key(Key::MouseLeft, true); post_mouse(MsgId::LButtonDown, x, y); break;
+    case InputKind::LUp: set_key(Key::MouseLeft, false); post_mouse(MsgId::LButtonUp, x, y); break;
+    case InputKind::Wheel: queue_.post({MsgId::Wheel, e.value * 120, mouse_x_, mouse_y_}); break;
+    case InputKind::Key:
+    case InputKind::KeyDown:
+    case InputKind::KeyUp: {
+      Key k = Key(e.value);
+      if (e.kind != InputKind::KeyUp) {
+        set_key(k, true);
+        queue_.post({MsgId::KeyDown, e.value, 0, 0});
+        // Keys that produce a character also send it, as a keyboard does.
+        int ch = k == Key::Enter ? '\r' : k == Key::Space ? ' ' : k == Key::Escape ? 27 : k == Key::Tab ? '\t'
+                 : k == Key::Z ? 'z' : k == Key::X ? 'x' : k == Key::C ? 'c' : 0;
+        if (ch) queue_.post({MsgId::Char, ch, 0, 0});
+      }
+      if (e.kind != InputKind::KeyDown) {
+        // A press-and-release leaves the key down until the next poll so that key-state reads see it.
+        if (e.kind == InputKind::KeyUp) set_key(k, false);
+        else release_next_poll_.push_back(k);
+        queue_.post({MsgId::KeyUp, e.value, 0, 0});
+      }
+      break;
+    }
+    case InputKind::Char: queue_.post({MsgId::Char, e.value, 0, 0}); break;
+    case InputKind::Menu: queue_.post({MsgId::Command, e.value, 0, 0}); break;
+    case InputKind::Answer: answers_.push_back(e.text); break;
+    case InputKind::Shot:
+      if (!save_shot(e.text)) std::fprintf(stderr, "kalvoret: cannot write %s\n", e.text.c_str());
+      break;
+    case InputKind::Quit:
+      quit_requested_ = true;
+      answers_.insert(answers_.begin(), "yes");
+      queue_.post({MsgId::Close, 0, 0, 0});
+      break;
+  }
+}
+
+}  // namespace kv::platform

@@ -1,0 +1,127 @@
+// The platform seam: every service the engine gets from the operating system (clock, window, input,
+// message boxes, dialogs, audio device) goes through this interface. Two backends fill it in: sdl/
+// (a real window) and headless/ (virtual clock, scripted input, captured frames). Both share the
+// message queue, the 30 ms timer, the scripted input and the exit deadline kept here.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/input_script.h"
+#include "platform/keys.h"
+#include "platform/message.h"
+
+namespace kv::platform {
+
+// A 24-bit BGR bottom-up picture with rows padded to 4 bytes: the layout of the engine's surfaces.
+struct FrameView {
+  const uint8_t* bits = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // bytes per row
+};
+
+enum class BoxButtons { Ok, OkCancel, YesNo };
+enum class BoxIcon { None, Info, Warning, Error, Question };
+enum class BoxAnswer { Ok, Cancel, Yes, No };
+
+struct Capabilities {
+  bool window = false;   // a real window the player sees
+  bool dialogs = false;  // modal dialogs drawn in the window
+  bool audio = false;    // an audio output device
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual Capabilities capabilities() const = 0;
+
+  // Clock. A headless sleep advances the virtual clock at once.
+  virtual uint32_t now_ms() = 0;
+  virtual void sleep_ms(uint32_t ms) = 0;
+
+  // Window.
+  virtual void create_window(int width, int height) = 0;
+  virtual void resize_window(int width, int height) = 0;
+  virtual void set_caption(const std::string& utf8) = 0;
+  virtual void show_window() {}
+  virtual void minimize_window() {}
+  virtual void set_fullscreen(bool on) = 0;
+  virtual bool fullscreen() const = 0;
+  // Copies a rectangle of the display surface to what the window shows.
+  virtual void present(const FrameView& frame, int x, int y, int w, int h) = 0;
+  // Writes what the window shows now to a PNG file.
+  virtual bool save_shot(const std::string& path) = 0;
+  virtual void warp_mouse(int /*x*/, int /*y*/) {}
+  // Sets a colour cursor (32-bit BGRA top-down pixels); empty pixels restore the arrow.
+  virtual void set_cursor(const std::vector<uint8_t>& /*bgra*/, int /*w*/, int /*h*/, int /*hot_x*/,
+                          int /*hot_y*/) {}
+
+  // Input: move pending events of the backend and due scripted events into the queue, and post the
+  // timer message when its period has passed.
+  void poll();
+  MessageQueue& queue() { return queue_; }
+  bool key_down(Key k) const;
+  // Last known pointer position in game pixels.
+  int mouse_x() const { return mouse_x_; }
+  int mouse_y() const { return mouse_y_; }
+
+  // The 30 ms window timer.
+  void start_timer(uint32_t period_ms);
+  void stop_timer() { timer_period_ = 0; }
+
+  // Message boxes; the headless backend prints them and answers from the scripted answers.
+  virtual BoxAnswer message_box(const std::string& title, const std::string& text, BoxButtons buttons,
+                                BoxIcon icon) = 0;
+  // Text input dialog; empty optional when cancelled.
+  virtual std::optional<std::string> input_dialog(const std::string& title, const std::string& prompt,
+                                                  const std::string& initial);
+
+  // Scripted input (the headless input file; the SDL backend accepts it too for smoke tests).
+  void set_input_script(InputScript script) { script_ = std::move(script); }
+  // Virtual time at which the run ends as by `end`; 0 = never.
+  void set_exit_after(uint32_t ms) { exit_after_ = ms; }
+  bool exit_due() { return exit_after_ != 0 && now_ms() >= exit_after_; }
+  // A left click every `ms` (0 = off).
+  void set_autoclick(uint32_t ms) { autoclick_ms_ = ms; next_autoclick_ = ms; }
+  // Answers queued by scripted `answer` events, consumed by message boxes and dialogs.
+  std::optional<std::string> take_answer();
+  // Messages shown in boxes so far ("[TITLE] TEXT"), for tests.
+  const std::vector<std::string>& shown_boxes() const { return boxes_; }
+
+ protected:
+  // Backend events into the queue (SDL); the headless backend has none.
+  virtual void poll_backend() {}
+  void post_mouse(MsgId id, int x, int y, int32_t wparam = 0);
+  void set_key(Key k, bool down) { keys_[size_t(k)] = down; }
+  void record_box(const std::string& title, const std::string& text);
+
+  MessageQueue queue_;
+  std::array<bool, size_t(Key::Count)> keys_{};
+  int mouse_x_ = 0, mouse_y_ = 0;
+  std::vector<std::string> answers_;
+  std::vector<std::string> boxes_;
+  bool quit_requested_ = false;  // a scripted `quit`: the close confirmation is answered yes
+
+ private:
+  void deliver(const InputEvent& e);
+  InputScript script_;
+  size_t next_event_ = 0;
+  std::vector<Key> release_next_poll_;
+  uint32_t timer_period_ = 0, next_timer_ = 0;
+  uint32_t exit_after_ = 0;
+  uint32_t autoclick_ms_ = 0, next_autoclick_ = 0;
+};
+
+struct PlatformOptions {
+  bool headless = false;
+};
+
+// The SDL backend when a display is available and not headless; nullptr when SDL cannot start.
+std::unique_ptr<Platform> make_sdl_platform();
+std::unique_ptr<Platform> make_headless_platform();
+
+}  // namespace kv::platform

@@ -1,0 +1,250 @@
+// SDL2 backend: the real window. The game picture is kept in a streaming texture and scaled to the
+// window with its aspect kept (integer scale when at least twice the size fits, else linear); SDL maps
+// pointer positions back to game pixels through the logical size. Alt+Enter toggles full screen.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/frame_buffer.h"
+#include "platform/platform.h"
+
+namespace kv::platform {
+namespace {
+
+Key key_from_sdl(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LCTRL: case SDLK_RCTRL: return Key::Ctrl;
+    case SDLK_LALT: case SDLK_RALT: return Key::Alt;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::Shift;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_INSERT: return Key::Insert;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_z: return Key::Z;
+    case SDLK_x: return Key::X;
+    case SDLK_c: return Key::C;
+    default: break;
+  }
+  if (k >= SDLK_F1 && k <= SDLK_F12) return Key(int(Key::F1) + int(k - SDLK_F1));
+  return Key::None;
+}
+
+class SdlPlatform final : public Platform {
+ public:
+  ~SdlPlatform() override {
+    if (cursor_) SDL_FreeCursor(cursor_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  Capabilities capabilities() const override { return {true, false, false}; }
+  uint32_t now_ms() override { return SDL_GetTicks(); }
+  void sleep_ms(uint32_t ms) override { SDL_Delay(ms); }
+
+  void create_window(int w, int h) override {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+      std::fprintf(stderr, "kalvoret: cannot create the window: %s\n", SDL_GetError());
+      return;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    make_texture(w, h);
+  }
+
+  void resize_window(int w, int h) override {
+    if (!window_) return;
+    if (!fullscreen_) {
+      SDL_SetWindowSize(window_, w, h);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    make_texture(w, h);
+  }
+
+  void set_caption(const std::string& utf8) override {
+    if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+  }
+  void show_window() override {
+    if (window_) SDL_ShowWindow(window_);
+  }
+  void minimize_window() override {
+    if (window_) SDL_MinimizeWindow(window_);
+  }
+  void set_fullscreen(bool on) override {
+    if (!window_ || on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    update_scale();
+    render();
+  }
+  bool fullscreen() const override { return fullscreen_; }
+
+  void present(const FrameView& frame, int x, int y, int w, int h) override {
+    frame_.copy_from(frame, x, y, w, h);
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), frame_.width * 3);
+    render();
+  }
+
+  bool save_shot(const std::string& path) override {
+    if (!renderer_) return false;
+    render();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) return false;
+    return write_png_rgb(path, rgb.data(), w, h);
+  }
+
+  void warp_mouse(int x, int y) override {
+    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+  }
+
+  void set_cursor(const std::vector<uint8_t>& bgra, int w, int h, int hot_x, int hot_y) override {
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = nullptr;
+    if (!bgra.empty()) {
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bgra.data()), w, h, 32, w * 4,
+                                                          SDL_PIXELFORMAT_BGRA32);
+      if (s) {
+        cursor_ = SDL_CreateColorCursor(s, hot_x, hot_y);
+        SDL_FreeSurface(s);
+      }
+    }
+    SDL_SetCursor(cursor_ ? cursor_ : SDL_GetDefaultCursor());
+  }
+
+  BoxAnswer message_box(const std::string& title, const std::string& text, BoxButtons buttons,
+                        BoxIcon icon) override {
+    std::fprintf(stderr, "kalvoret: [%s] %s\n", title.c_str(), text.c_str());
+    record_box(title, text);
+    if (auto a = take_answer()) {
+      // Scripted answers (smoke tests) take precedence over asking the player.
+      if (*a == "no") return BoxAnswer::No;
+      if (*a == "cancel") return BoxAnswer::Cancel;
+      return buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+    }
+    SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"};
+    SDL_MessageBoxButtonData cancel{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"};
+    SDL_MessageBoxButtonData yes{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 3, "Yes"};
+    SDL_MessageBoxButtonData no{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 4, "No"};
+    std::vector<SDL_MessageBoxButtonData> list;
+    if (buttons == BoxButtons::Ok) list = {ok};
+    else if (buttons == BoxButtons::OkCancel) list = {ok, cancel};
+    else list = {yes, no};
+    Uint32 flags = icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR
+                   : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                              : SDL_MESSAGEBOX_INFORMATION;
+    SDL_MessageBoxData data{flags, window_, title.c_str(), text.c_str(), int(list.size()), list.data(), nullptr};
+    int id = 0;
+    if (SDL_ShowMessageBox(&data, &id) != 0 || id <= 0)
+      return buttons == BoxButtons::YesNo ? BoxAnswer::No : buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+    return id == 1 ? BoxAnswer::Ok : id == 2 ? BoxAnswer::Cancel : id == 3 ? BoxAnswer::Yes : BoxAnswer::No;
+  }
+
+ protected:
+  void poll_backend() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: queue_.post({MsgId::Close, 0, 0, 0}); break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) queue_.post({MsgId::Close, 0, 0, 0});
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            update_scale();
+            render();
+          }
+          break;
+        case SDL_MOUSEMOTION: post_mouse(MsgId::MouseMove, e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          if (e.button.button == SDL_BUTTON_LEFT) {
+            set_key(Key::MouseLeft, down);
+            post_mouse(down ? MsgId::LButtonDown : MsgId::LButtonUp, e.button.x, e.button.y);
+          } else if (e.button.button == SDL_BUTTON_RIGHT) {
+            set_key(Key::MouseRight, down);
+            post_mouse(down ? MsgId::RButtonDown : MsgId::RButtonUp, e.button.x, e.button.y);
+          }
+          break;
+        }
+        case SDL_MOUSEWHEEL: queue_.post({MsgId::Wheel, e.wheel.y * 120, mouse_x_, mouse_y_}); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          Key k = key_from_sdl(e.key.keysym.sym);
+          bool down = e.type == SDL_KEYDOWN;
+          if (k != Key::None) set_key(k, down);
+          if (down && k == Key::Enter && (e.key.keysym.mod & KMOD_ALT)) {
+            queue_.post({MsgId::Command, 40029, 0, 0});  // the Alt+Enter accelerator
+            break;
+          }
+          if (k != Key::None) queue_.post({down ? MsgId::KeyDown : MsgId::KeyUp, int32_t(k), 0, 0});
+          if (down) {
+            int ch = k == Key::Enter ? '\r' : k == Key::Escape ? 27 : k == Key::Tab ? '\t' : 0;
+            if (ch) queue_.post({MsgId::Char, ch, 0, 0});
+          }
+          break;
+        }
+        case SDL_TEXTINPUT:
+          for (const char* p = e.text.text; *p; ++p)
+            if ((unsigned char)*p < 0x80) queue_.post({MsgId::Char, (unsigned char)*p, 0, 0});
+          break;
+        default: break;
+      }
+    }
+  }
+
+ private:
+  void make_texture(int w, int h) {
+    frame_.resize(w, h);
+    if (!renderer_) return;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
+    SDL_RenderSetLogicalSize(renderer_, w, h);
+    update_scale();
+  }
+
+  void update_scale() {
+    if (!renderer_ || !window_) return;
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ww, &wh);
+    bool twice_fits = ww >= 2 * frame_.width && wh >= 2 * frame_.height;
+    bool exact = ww == frame_.width && wh == frame_.height;
+    SDL_RenderSetIntegerScale(renderer_, (twice_fits || exact) ? SDL_TRUE : SDL_FALSE);
+  }
+
+  void render() {
+    if (!renderer_ || !texture_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Cursor* cursor_ = nullptr;
+  FrameBuffer frame_;
+  bool fullscreen_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_sdl_platform() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+  SDL_StartTextInput();
+  return std::make_unique<SdlPlatform>();
+}
+
+}  // namespace kv::platform

@@ -1,0 +1,128 @@
+#include "script/loader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/engine.h"
+#include "archive/file_resolver.h"
+#include "script/error_report.h"
+#include "script/token.h"
+
+namespace kv {
+namespace {
+
+bool exists(Engine& e, const std::string& name) { return resolve_game_file(e, name).has_value(); }
+
+void load_container(Engine& e, const std::string& path, unsigned char key) {
+  std::string bytes = read_whole_file(path).value_or(std::string());
+  for (char& c : bytes) c = char((unsigned char)c ^ key);
+  e.script.buffer = std::move(bytes);
+  e.script.buffer += '\n';
+  e.script.plain_text = false;
+  e.script.file_end.fill(0);
+}
+
+// Text mode: a carriage return before a line feed is dropped.
+void append_text_file(std::string& out, const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += bytes[i];
+  }
+}
+
+void load_numbered_files(Engine& e) {
+  std::string& buf = e.script.buffer;
+  buf.clear();
+  e.script.plain_text = true;
+  for (int i = 0; i < kMaxScriptFiles; ++i) {
+    auto path = resolve_game_file(e, std::to_string(i) + ".txt");
+    if (!path && i < 10) path = resolve_game_file(e, "0" + std::to_string(i) + ".txt");
+    if (path) {
+      if (auto bytes = read_whole_file(*path)) append_text_file(buf, *bytes);
+    }
+    e.script.file_end[size_t(i)] = int32_t(buf.size());
+    buf += '\n';
+  }
+}
+
+}  // namespace
+
+void load_script(Engine& e) {
+  e.script.buffer.clear();
+  bool plain = exists(e, "0.txt") || exists(e, "00.txt");
+  if (!plain && exists(e, "kalvtxt.zat")) load_container(e, *resolve_game_file(e, "kalvtxt.zat"), kZatKey);
+  else if (!plain && exists(e, "kalvtxt.dat")) load_container(e, *resolve_game_file(e, "kalvtxt.dat"), kDatKey);
+  else load_numbered_files(e);
+  // The buffer is addressed by 32-bit positions; a larger script is cut rather than overflowing them.
+  if (e.script.buffer.size() > 0x7FFFFF00u) e.script.buffer.resize(0x7FFFFF00u);
+  e.script.pos = 0;
+  apply_script_headers(e);
+}
+
+void apply_script_headers(Engine& e) {
+  const std::string& b = e.script.buffer;
+  auto starts = [&](size_t at, const char* text) { return b.compare(at, std::strlen(text), text) == 0; };
+  if (starts(0, ";mode800")) e.app.screen_w = 800, e.app.screen_h = 600;
+  else if (starts(0, ";mode400")) e.app.screen_w = 400, e.app.screen_h = 300;
+  else if (starts(0, ";mode320")) e.app.screen_w = 320, e.app.screen_h = 240;
+  if (starts(0, ";value")) e.vars.border = std::atoi(b.c_str() + 6);
+  else if (e.app.screen_w != 640 && starts(8, ",value")) e.vars.border = std::atoi(b.c_str() + 14);
+  // Variables are numbered 0 … 4095; a border outside that range is clamped so the reset loops and the
+  // global file stay inside the tables.
+  if (e.vars.border < 0) e.vars.border = 0;
+  if (e.vars.border > kVarCount) e.vars.border = kVarCount;
+}
+
+void build_label_table(Engine& e) {
+  ScriptState& s = e.script;
+  s.labels.clear();
+  s.label_index.clear();
+  const char* buf = s.buffer.c_str();
+  int32_t p = 0;
+  while (buf[p] != 0) {
+    char c = buf[p];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      ++p;
+      continue;
+    }
+    if (c != '*') {
+      while (buf[p] != 0 && buf[p] != '\n') ++p;
+      continue;
+    }
+    s.pos = p + 1;
+    std::string name = read_token(e);  // skips the blanks behind the name
+    if (s.label_index.count(name))
+      script_error(e, "エラー", "ラベル*" + script_text(e, name) + "の多重定義です。");
+    if (int(s.labels.size()) >= kMaxLabels)
+      script_error(e, "エラー", "ラベルが多すぎます。ラベルは" + std::to_string(kMaxLabels) + "個までです。");
+    p = s.pos;
+    if (buf[p] == '\n') ++p;
+    s.label_index.emplace(name, int32_t(s.labels.size()));
+    s.labels.push_back({p, std::move(name)});
+  }
+  s.pos = 0;
+}
+
+int32_t find_label(const Engine& e, std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = char(std::tolower((unsigned char)c));
+  auto it = e.script.label_index.find(lower);
+  return it == e.script.label_index.end() ? -1 : e.script.labels[size_t(it->second)].pos;
+}
+
+void jump_to_label(Engine& e, std::string_view name) {
+  int32_t p = find_label(e, name);
+  if (p < 0) script_error(e, "ラベルエラー", "ラベル*" + script_text(e, name) + "は存在しません");
+  e.script.pos = p;
+  e.script.label_log.add(name);
+}
+
+bool stack_full(const Engine& e, int entries) { return e.script.depth + entries > kCallStackSize; }
+
+void push_call_frame(Engine& e, int32_t return_pos) {
+  // Callers check the depth with their own error first; this guard keeps the table safe regardless.
+  if (stack_full(e)) script_error(e, "スタックエラー", "スタックが溢れました。");
+  e.script.stack[size_t(e.script.depth++)] = return_pos;
+}
+
+}  // namespace kv

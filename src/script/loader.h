@@ -1,0 +1,26 @@
+// Loading the script into the script buffer, the first-line headers, and the label table.
+#pragma once
+#include <string_view>
+
+namespace kv {
+
+struct Engine;
+
+// One-byte XOR keys of the two scrambled containers.
+constexpr unsigned char kZatKey = 0x84;
+constexpr unsigned char kDatKey = 0x4B;
+
+void load_script(Engine& e);
+// Applies the ;mode / ;value headers at the start of the buffer.
+void apply_script_headers(Engine& e);
+void build_label_table(Engine& e);
+// Sets the script position to a label (name without '*', any case) and logs it.
+void jump_to_label(Engine& e, std::string_view name);
+// The label's position, or -1.
+int32_t find_label(const Engine& e, std::string_view name);
+
+// Call stack.
+void push_call_frame(Engine& e, int32_t return_pos);
+bool stack_full(const Engine& e, int entries = 1);
+
+}  // namespace kv

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs the demo in a real SDL window (under Xvfb), takes a screenshot through the SDL backend and checks
+# that it is a PNG of the window's size.
+set -eu
+bin=$1
+src=$2
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+printf 'at 1500 shot %s/window.png\n' "$out" > "$out/input.txt"
+"$bin" --input "$out/input.txt" --exit-after 2500 "$src/demo"
+test -s "$out/window.png"
+# PNG signature and IHDR width/height.
+head -c 8 "$out/window.png" | od -An -tx1 | grep -q '89 50 4e 47'
+w=$(od -An -j16 -N4 -tu1 "$out/window.png" | awk '{print $3*256+$4}')
+h=$(od -An -j20 -N4 -tu1 "$out/window.png" | awk '{print $3*256+$4}')
+echo "screenshot ${w}x${h}"
+test "$w" -ge 640 && test "$h" -ge 480

@@ -1,0 +1,61 @@
+// Test harness: runs a script text or a game folder in a fresh headless engine with scripted input,
+// then hands back the engine (its state after the run) and the script error it raised, if any.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/engine.h"
+#include "script/error_report.h"
+
+namespace kv::test {
+
+// A temporary folder removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(TempDir&& o) noexcept : path_(std::move(o.path_)) { o.path_.clear(); }
+  TempDir(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes a file (folders created as needed) and returns its path.
+  std::string write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunOptions {
+  std::string input;               // input file text ("at T EVENT" lines)
+  uint32_t exit_after_ms = 600000; // a run that never ends stops here (virtual time)
+  uint32_t autoclick_ms = 0;
+  int codepage = 932;
+  std::map<std::string, std::string> files;  // more files for the game folder
+};
+
+struct RunResult {
+  std::unique_ptr<TempDir> dir;  // the game folder (for run_script)
+  std::unique_ptr<Engine> engine;
+  int status = 0;
+  std::optional<ScriptError> error;
+
+  bool ok() const { return status == 0 && !error; }
+  const std::vector<std::string>& boxes() const { return engine->platform.shown_boxes(); }
+  int32_t num(int n) const { return engine->vars.num[size_t(n)]; }
+  const std::string& str(int n) const { return engine->vars.str[size_t(n)]; }
+};
+
+// The script text becomes 0.txt of a fresh game folder.
+RunResult run_script(const std::string& script, const RunOptions& opts = {});
+// Runs an existing game folder.
+RunResult run_game(const std::string& dir, const RunOptions& opts = {});
+// A script whose define block is empty and whose *start runs `body` and then `end`.
+std::string game_body(const std::string& body);
+
+// Prints a run's error for a failed expectation.
+std::string describe(const RunResult& r);
+
+}  // namespace kv::test
