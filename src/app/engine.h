@@ -9,6 +9,7 @@
 #include "archive/archive_state.h"
 #include "debug/debug_state.h"
 #include "graphics/graphics_state.h"
+#include "graphics/image_state.h"
 #include "persist/persist_state.h"
 #include "platform/platform.h"
 #include "plugin/plugin_state.h"
@@ -37,6 +38,7 @@ struct Engine {
   VarState vars;
   TextState text;
   GraphicsState graphics;
+  ImageState images;
   ArchiveState archive;
   SoundState sound;
   PersistState persist;

@@ -3,6 +3,8 @@
 #pragma once
 #include <functional>
 #include <string_view>
+
+#include "graphics/surface.h"
 #include <vector>
 
 namespace kv {
@@ -40,6 +42,10 @@ struct Hooks {
   std::vector<std::function<bool(Engine&, int id)>> menu_command;
   // The `d` key with a plain-text script.
   EngineHook open_debug_window;
+  // Renders the text of a `:s` image tag into a surface (filled by the text subsystem).
+  std::function<void(Engine&, Surface& dst, std::string_view tag)> render_text_image;
+  // Draws the text window and its text into the compose surface (the compositor's text-window step).
+  std::function<void(Engine&, Surface& compose)> compose_text_window;
   // Paint: copies the display surface to the window.
   EngineHook paint;
 };

@@ -27,3 +27,12 @@ void paint_black(Engine& e) {
 }
 
 }  // namespace kv
+
+namespace kv {
+
+// Placeholders until the compositor lands: the whole screen is shown as it is.
+void add_dirty(Engine&, const Rect&) {}
+void add_dirty_all(Engine&) {}
+void show_dirty(Engine& e) { present_display(e); }
+
+}  // namespace kv

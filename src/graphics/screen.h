@@ -1,15 +1,27 @@
-// The screen surfaces: creation in each re-initialisation pass, and bringing the display surface to
-// the window.
+// The screen surfaces, the dirty rectangle and the display routine that brings changes to the window.
 #pragma once
+#include <cstdint>
 
 namespace kv {
 
 struct Engine;
+
+// Inclusive rectangle (left, top, right, bottom), as passed between graphics routines.
+struct Rect {
+  int32_t left = 0, top = 0, right = -1, bottom = -1;
+  bool empty() const { return right < left || bottom < top; }
+};
 
 void create_screen_surfaces(Engine& e);
 // Copies the whole display surface to the window.
 void present_display(Engine& e);
 // Paints the screen black (game start).
 void paint_black(Engine& e);
+
+// Adds an area to the dirty rectangle (the changed screen area awaiting recomposition).
+void add_dirty(Engine& e, const Rect& r);
+void add_dirty_all(Engine& e);
+// Recomposes the dirty rectangle and shows it at once (no effect); the path text drawing uses.
+void show_dirty(Engine& e);
 
 }  // namespace kv
