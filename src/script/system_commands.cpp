@@ -41,15 +41,20 @@ std::vector<std::string> split_command_line(std::string_view line) {
   return words;
 }
 
-// Starts a program without a shell; returns its process id or -1.
-pid_t spawn(const std::vector<std::string>& words) {
+// Starts a program without a shell, in the game folder (the program folder that relative names are
+// relative to); returns its process id or -1.
+pid_t spawn(Engine& e, const std::vector<std::string>& words) {
   if (words.empty()) return -1;
   std::vector<char*> argv;
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!e.app.program_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, e.app.program_dir.c_str());
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
 }
 
 }  // namespace
@@ -68,7 +73,7 @@ void cmd_shell(Engine& e) {
   reap_children(e);
   // Opening the target with its default program is the command's job; the target is one argument
   // to xdg-open, never text for a shell.
-  pid_t pid = spawn({"xdg-open", target});
+  pid_t pid = spawn(e, {"xdg-open", target});
   if (pid > 0) e.script.children.push_back(pid);
 }
 
@@ -78,7 +83,7 @@ void cmd_winexec(Engine& e) {
   int32_t wait = read_number(e);
   if (e.hooks.stop_for_winexec) e.hooks.stop_for_winexec(e);
   reap_children(e);
-  pid_t pid = spawn(split_command_line(e.codepage.to_utf8(line)));
+  pid_t pid = spawn(e, split_command_line(e.codepage.to_utf8(line)));
   if (pid <= 0) return;
   if (wait == 0) {
     e.script.children.push_back(pid);
