@@ -1,5 +1,7 @@
 #include "archive/archive_writer.h"
 
+#include <algorithm>
+
 #include "archive/lzss.h"
 #include "archive/spb.h"
 #include "graphics/bmp_file.h"
@@ -60,7 +62,7 @@ std::optional<std::string> decode_entry(std::string_view body, const TableEntry&
     if (!spb_decode(in, stored.size(), s)) return std::nullopt;
     return encode_bmp(s);
   }
-  std::string out(entry.original_size, '\0');
+  std::string out(size_t(std::min<uint64_t>(entry.original_size, lzss_max_output(stored.size()))), '\0');
   size_t n = lzss_decode(in, stored.size(), reinterpret_cast<uint8_t*>(out.data()), out.size());
   out.resize(n);
   return out;

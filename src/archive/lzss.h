@@ -21,3 +21,10 @@ bool lzss_decode_to_file(std::FILE* in, uint32_t stored_size, std::FILE* out);
 std::string lzss_encode(std::string_view data);
 
 }  // namespace kv
+
+namespace kv {
+// The most bytes `stored_size` bytes of LZSS can decode to (every 13 bits a 17-byte copy): output
+// buffers sized from an archive's original-size field are capped at this, so a corrupt field cannot
+// demand memory that the data could never fill.
+inline uint64_t lzss_max_output(uint64_t stored_size) { return stored_size * 8 / 13 * 17 + 17; }
+}  // namespace kv

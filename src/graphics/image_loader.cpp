@@ -2,6 +2,7 @@
 // path), decoding by extension, the mask merge, the "no pixels" check and the filters.
 #include "graphics/image_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +25,11 @@ namespace {
 
 // LZSS output of a BMP entry goes into a buffer this much larger than the entry's original size.
 constexpr uint32_t kLzssSlack = 20;
+
+// Original size + 20, but never more than the stored bytes can produce.
+size_t lzss_buffer_size(const ArchiveEntry& entry, size_t stored) {
+  return size_t(std::min<uint64_t>(uint64_t(entry.original_size) + kLzssSlack, lzss_max_output(stored)));
+}
 
 struct Load {
   Engine& e;
@@ -135,7 +141,7 @@ void decode_bmp_entry(Load& L, const ArchiveEntry& entry) {
     spb_decode(in, bytes->size(), L.s);
     return;
   }
-  std::string out(size_t(entry.original_size) + kLzssSlack, '\0');
+  std::string out(lzss_buffer_size(entry, bytes->size()), '\0');
   lzss_decode(in, bytes->size(), reinterpret_cast<uint8_t*>(out.data()), out.size());
   load_bmp_bytes(L.s, out);
 }
@@ -146,7 +152,7 @@ bool decode_other_entry(Load& L, const ArchiveEntry& entry, const std::string& e
   if (!lib && is_builtin_extra(ext)) {
     auto bytes = read_entry_bytes(L.e, entry, entry.stored_size);
     if (bytes && entry.type == 2) {
-      std::string out(size_t(entry.original_size) + kLzssSlack, '\0');
+      std::string out(lzss_buffer_size(entry, bytes->size()), '\0');
       size_t n = lzss_decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
                              reinterpret_cast<uint8_t*>(out.data()), out.size());
       out.resize(n);
