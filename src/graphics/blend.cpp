@@ -74,10 +74,11 @@ namespace {
 constexpr int kChunk = 512;  // pixels per weight buffer
 
 #if defined(__SSE2__)
+// floor(a*b/255) for 16-bit lanes holding bytes: (x * 0x8081) >> 23 with x = a*b, the high half of
+// the product taken by one unsigned multiply.
 inline __m128i mul16(__m128i a, __m128i b) {
-  __m128i x = _mm_mullo_epi16(a, b);
-  x = _mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8));
-  return _mm_srli_epi16(x, 8);
+  const __m128i x = _mm_mullo_epi16(a, b);
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7);
 }
 #endif
 
