@@ -128,6 +128,19 @@ void add_light_bytes(const uint8_t* __restrict s, const uint8_t* __restrict m, u
   }
 }
 
+// w = 255 - the blue byte of each mask pixel, repeated for its three channels; four pixels at a
+// time as three 32-bit words.
+void spread_inverted_mask(const uint8_t* __restrict m, uint8_t* __restrict w, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const uint32_t a = 255u - m[3 * i], b = 255u - m[3 * i + 3], c = 255u - m[3 * i + 6], d = 255u - m[3 * i + 9];
+    const uint32_t words[3] = {a | a << 8 | a << 16 | b << 24, b | b << 8 | c << 16 | c << 24,
+                               c | d << 8 | d << 16 | d << 24};
+    std::memcpy(w + 3 * i, words, 12);
+  }
+  for (; i < count; ++i) w[3 * i] = w[3 * i + 1] = w[3 * i + 2] = uint8_t(255 - m[3 * i]);
+}
+
 }  // namespace
 
 void fade_bytes(const uint8_t* fresh, const uint8_t* old, uint8_t* out, int n, uint8_t w, int parity) {
@@ -183,9 +196,10 @@ void blend_row(const RowArgs& a, const uint8_t* src, const uint8_t* mask, uint8_
         lerp_bytes(s, w, d, count * 3);
         break;
       case RowBlend::Mask:
-        for (int i = 0; i < count; ++i) {
-          uint8_t e = al < 0 ? uint8_t(255 - m[3 * i]) : mul255(255u - m[3 * i], uint32_t(al));
-          w[3 * i] = w[3 * i + 1] = w[3 * i + 2] = e;
+        if (al < 0) {
+          spread_inverted_mask(m, w, count);
+        } else {
+          for (int i = 0; i < count; ++i) w[3 * i] = w[3 * i + 1] = w[3 * i + 2] = mul255(255u - m[3 * i], uint32_t(al));
         }
         lerp_bytes(s, w, d, count * 3);
         break;
