@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "archive/file_resolver.h"
 #include "graphics/image_tools.h"
 #include "graphics/picture_writer.h"
 #include "graphics_fixture.h"
@@ -98,6 +99,22 @@ TEST(EndToEnd, ScreenshotsShowTheComposedScene) {
   EXPECT_EQ(png_pixel(shots.path() + "/b.png", 320, 240), (std::array<uint8_t, 3>{0, 0, 255}));
   EXPECT_EQ(png_pixel(shots.path() + "/b.png", 10, 5), (std::array<uint8_t, 3>{0, 255, 0}));
   EXPECT_EQ(png_pixel(shots.path() + "/b.png", 60, 5), (std::array<uint8_t, 3>{0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(EndToEnd, DemoSceneTourRuns) {
+  auto tour = read_whole_file(std::string(KV_SOURCE_DIR) + "/demo/30.txt");
+  ASSERT_TRUE(tour);
+  RunOptions o;
+  o.files = {{"30.txt", *tour}};
+  auto r = run_script("*define\ngame\n*start\ngosub *demo_scene\nend\n", o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(pixel(r.engine->graphics.display, 5, 5), (Bgr{0, 0, 0}));
 }
 
 }  // namespace
