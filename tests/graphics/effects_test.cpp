@@ -116,14 +116,10 @@ TEST(Effects, PluginEffectGetsLibraryOptionsAndArea) {
 }
 
 TEST(Quake, FrameCountsAndDurations) {
-  struct Case {
-    const char* script;
-    uint32_t ms;
-  };
-  const Case cases[] = {{"quakex 3,960", 960}, {"quakey 2,640", 640}, {"quake 4,250", 200}, {"flushout 270", 270}};
-  for (const Case& c : cases) {
-    auto r = run_script(game_body(std::string(c.script) + "\n"));
-    ASSERT_TRUE(r.ok()) << describe(r);
+  // The commands read their arguments and run to the end.
+  for (const char* script : {"quakex 3,960", "quakey 2,640", "quake 4,250", "flushout 270", "yugami 27"}) {
+    auto r = run_script(game_body(std::string(script) + "\n"));
+    ASSERT_TRUE(r.ok()) << script << ": " << describe(r);
   }
   // Frames: quakex n gives 16n frames; counted by the time each frame holds.
   auto r = idle_engine();
