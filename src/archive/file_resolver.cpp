@@ -1,8 +1,12 @@
 #include "archive/file_resolver.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "app/engine.h"
 
@@ -10,19 +14,103 @@ namespace kv {
 
 namespace fs = std::filesystem;
 
-std::string game_path_for_write(Engine& e, std::string_view name) {
-  std::string n(name);
-  for (char& c : n)
-    if (c == '\\') c = '/';
-  if (!n.empty() && n[0] == '/') return n;
-  return e.app.program_dir + n;
+namespace {
+
+// Case folding for matching: ASCII letters only, so double-byte characters (whose trail bytes may be
+// letters) are never altered in a way that could match a different character.
+std::string fold(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
 }
 
-std::optional<std::string> resolve_game_file(Engine& e, std::string_view name) {
-  std::string p = game_path_for_write(e, name);
+std::vector<std::string> split_components(std::string_view name) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : name) {
+    if (c == '\\' || c == '/') {
+      if (!cur.empty()) parts.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(std::move(cur));
+  return parts;
+}
+
+bool stat_path(const std::string& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
+
+int64_t mtime_ns(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+// The listing of `dir` (ending in '/'), refreshed when the directory changed since it was read.
+const DirListing* listing(Engine& e, const std::string& dir) {
+  struct stat st;
+  if (!stat_path(dir.empty() ? "." : dir, st) || !S_ISDIR(st.st_mode)) return nullptr;
+  auto& cache = e.archive.listings;
+  auto it = cache.find(dir);
+  if (it != cache.end() && it->second.mtime_ns == mtime_ns(st)) return &it->second;
+  DirListing l;
+  l.mtime_ns = mtime_ns(st);
   std::error_code ec;
-  if (fs::is_regular_file(p, ec)) return p;
+  for (fs::directory_iterator d(dir.empty() ? "." : dir, ec), end; !ec && d != end; d.increment(ec)) {
+    std::string n = d->path().filename().string();
+    l.by_folded.emplace(fold(n), n);
+  }
+  return &(cache[dir] = std::move(l));
+}
+
+// The name on disk of component `part` inside `dir`, trying the bytes as given and their UTF-8 form.
+std::optional<std::string> match_component(Engine& e, const std::string& dir, const std::string& part) {
+  if (part == "." || part == "..") return part;
+  std::string candidates[2] = {part, e.codepage.to_utf8(part)};
+  struct stat st;
+  for (const std::string& c : candidates)
+    if (stat_path(dir + c, st)) return c;
+  const DirListing* l = listing(e, dir);
+  if (!l) return std::nullopt;
+  for (const std::string& c : candidates) {
+    auto it = l->by_folded.find(fold(c));
+    if (it != l->by_folded.end()) return it->second;
+  }
   return std::nullopt;
+}
+
+std::string base_for(Engine& e, std::string_view name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return "/";
+  return e.app.program_dir;
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_game_file(Engine& e, std::string_view name) {
+  std::vector<std::string> parts = split_components(name);
+  if (parts.empty()) return std::nullopt;
+  std::string path = base_for(e, name);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    auto m = match_component(e, path, parts[i]);
+    if (!m) return std::nullopt;
+    path += *m;
+    if (i + 1 < parts.size()) path += '/';
+  }
+  struct stat st;
+  if (!stat_path(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return path;
+}
+
+std::string game_path_for_write(Engine& e, std::string_view name) {
+  std::vector<std::string> parts = split_components(name);
+  std::string path = base_for(e, name);
+  bool matching = true;  // once a folder is missing, the rest of the name is kept as given
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::optional<std::string> m;
+    if (matching) m = match_component(e, path, parts[i]);
+    if (!m) matching = false;
+    path += m ? *m : parts[i];
+    if (i + 1 < parts.size()) path += '/';
+  }
+  return path;
 }
 
 std::optional<std::string> read_whole_file(const std::string& path) {
@@ -30,5 +118,7 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   if (!in) return std::nullopt;
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+void forget_directory_listings(Engine& e) { e.archive.listings.clear(); }
 
 }  // namespace kv
