@@ -25,6 +25,7 @@ void drop_pending_releases(Engine& e) {
 struct SavedArea {
   int32_t x = 0, y = 0, w = 0, h = 0;
   std::vector<uint8_t> bytes;
+  bool dirty = false;  // a cursor was drawn over the area
 
   void save(const Surface& s, int32_t ax, int32_t ay, int32_t aw, int32_t ah) {
     x = std::max(ax, 0);
@@ -37,7 +38,8 @@ struct SavedArea {
   }
   void restore(Engine& e) {
     Surface& s = e.graphics.display;
-    if (bytes.empty() || w <= 0 || h <= 0) return;
+    if (!dirty || bytes.empty() || w <= 0 || h <= 0) return;
+    dirty = false;
     for (int32_t r = 0; r < h; ++r)
       std::copy_n(bytes.data() + size_t(r) * size_t(w) * 3, size_t(w) * 3, s.row(y + r) + size_t(x) * 3);
     present_area(e, x, y, w, h);
@@ -140,6 +142,7 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
         area.restore(e);
         Rect all{0, 0, e.graphics.display.width - 1, e.graphics.display.height - 1};
         draw_image_cell(*cursor, cursor->current_cell, e.graphics.display, cx, cy, all);
+        area.dirty = true;
         present_area(e, area.x, area.y, area.w, area.h);
       }
     }
