@@ -32,6 +32,16 @@ struct Hooks {
   EngineHook save_point;
   // Debug window trace of a command token.
   std::function<void(Engine&, std::string_view token)> trace_command;
+  // Debug window trace of a variable or alias read (one UTF-8 line).
+  std::function<void(Engine&, std::string_view line)> trace_variable;
+  // Makes a file that is not on disk available from the archives: the path of an extracted copy that the caller deletes, or "".
+  std::function<std::string(Engine&, std::string_view name)> produce_file;
+  // Whether a name exists in the archives in use.
+  std::function<bool(Engine&, std::string_view name)> archive_contains;
+  // Stops CD audio and the MCI wave before `winexec` starts a program.
+  EngineHook stop_for_winexec;
+  // `texec`: the deferred end-of-line or end-of-page action of a `textgosub` routine.
+  EngineHook texec;
   // Voice-token fallbacks of the dispatcher: returns true when the token was a voice command.
   std::function<bool(Engine&, std::string_view token)> voice_command;
   // The lookback's current name tag.

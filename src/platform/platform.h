@@ -81,7 +81,10 @@ class Platform {
                                                   const std::string& initial);
 
   // Scripted input (the headless input file; the SDL backend accepts it too for smoke tests).
-  void set_input_script(InputScript script) { script_ = std::move(script); }
+  void set_input_script(InputScript script) {
+    script_ = std::move(script);
+    next_event_ = 0;
+  }
   // Virtual time at which the run ends as by `end`; 0 = never.
   void set_exit_after(uint32_t ms) { exit_after_ = ms; }
   bool exit_due() { return exit_after_ != 0 && now_ms() >= exit_after_; }

@@ -87,14 +87,59 @@ TEST(RunLoop, UnderscoreReachesBuiltInAndGameStartResetsLowVariables) {
   EXPECT_TRUE(r.ok()) << describe(r);
 }
 
-TEST(RunLoop, DefineresetRunsTheDefineBlockAgain) {
-  // The second pass finds the marker file written by the first pass's global variable... kept simple:
-  // definereset sets the flag; the loop then re-enters the define block and the game again.
+TEST(RunLoop, DefineresetReloadsTheScriptAndRerunsTheDefineBlock) {
+  // The first pass runs `definereset`; before the second pass loads the script, the hook rewrites
+  // 0.txt, so the second pass can only end normally if the script really was read again.
+  int define_runs = 0;
   RunOptions o;
-  o.exit_after_ms = 200;
+  o.files = {{"1.txt", ""}};
+  o.before_run = [&](Engine& e) {
+    e.hooks.after_define.push_back([&](Engine& eng) {
+      ++define_runs;
+      TempDir::write_at(eng.app.program_dir + "0.txt", ";value300\n*define\ngame\n*start\nend\n");
+    });
+  };
   auto r = run_script("*define\ngame\n*start\ndefinereset\n", o);
-  EXPECT_EQ(r.status, 0) << describe(r);
-  EXPECT_FALSE(r.error);
+  EXPECT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(define_runs, 2);
+  EXPECT_EQ(r.engine->vars.border, 300);
+}
+
+TEST(RunLoop, ContainerErrorsCountLinesFromTheStartAsFileZero) {
+  TempDir d;
+  std::string body = "*define\ngame\n*start\n\nbad_one\n";
+  for (char& c : body) c = char((unsigned char)c ^ 0x4B);
+  d.write("kalvtxt.dat", body);
+  auto r = run_game(d.path());
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->location, "0.txt line:5");
+}
+
+TEST(RunLoop, TooManyLabelsIsAnError) {
+  std::string script = "*define\ngame\n*start\nend\n";
+  for (int i = 0; i < 9998; ++i) script += "*l" + std::to_string(i) + "\n";
+  EXPECT_TRUE(run_script(script).ok());  // exactly 10,000 labels
+  script += "*one_more\n";
+  auto r = run_script(script);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->title, "エラー");
+}
+
+TEST(RunLoop, UserCommandsCallTheirLabelAndUnderscoreBypassesThem) {
+  // `defsub` belongs to the script language; the dispatcher's part is tested through its list.
+  RunOptions o;
+  o.before_run = [](Engine& e) {
+    e.hooks.after_define.push_back([](Engine& eng) {
+      eng.script.user_commands = {"end"};
+      eng.script.user_command_set = {"end"};
+    });
+  };
+  auto r = run_script("*define\ngame\n*start\n_end\n", o);
+  EXPECT_TRUE(r.ok()) << describe(r);
+  auto r2 = run_script("*define\ngame\n*start\nend\n*end\nbad_here\n", o);
+  ASSERT_TRUE(r2.error);
+  EXPECT_EQ(r2.error->message, "不正な命令\"bad_here\"です。");
+  EXPECT_EQ(r2.engine->script.depth, 1);
 }
 
 }  // namespace

@@ -29,10 +29,14 @@ TempDir::~TempDir() {
 
 std::string TempDir::write(const std::string& name, const std::string& bytes) const {
   fs::path p = fs::path(path_) / name;
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
+  write_at(p.string(), bytes);
   return p.string();
+}
+
+void TempDir::write_at(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 RunResult run_game(const std::string& dir, const RunOptions& opts) {
@@ -49,6 +53,7 @@ RunResult run_game(const std::string& dir, const RunOptions& opts) {
   r.engine = std::make_unique<Engine>(std::move(platform), o);
   std::string err = prepare_folders(*r.engine, dir);
   if (!err.empty()) throw std::runtime_error(err);
+  if (opts.before_run) opts.before_run(*r.engine);
   r.status = run_engine(*r.engine, &r.error);
   return r;
 }

@@ -2,6 +2,7 @@
 // then hands back the engine (its state after the run) and the script error it raised, if any.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class TempDir {
   const std::string& path() const { return path_; }
   // Writes a file (folders created as needed) and returns its path.
   std::string write(const std::string& name, const std::string& bytes) const;
+  static void write_at(const std::string& path, const std::string& bytes);
 
  private:
   std::string path_;
@@ -34,6 +36,8 @@ struct RunOptions {
   uint32_t autoclick_ms = 0;
   int codepage = 932;
   std::map<std::string, std::string> files;  // more files for the game folder
+  // Called with the fresh engine before it runs: tests add hooks or settings here.
+  std::function<void(Engine&)> before_run;
 };
 
 struct RunResult {

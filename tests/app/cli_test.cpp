@@ -1,0 +1,86 @@
+// End-to-end runs of the kalvoret binary: exit statuses, the error report on stderr, screenshots.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "support/harness.h"
+
+namespace kv::test {
+namespace {
+
+struct Run {
+  int status;
+  std::string err;
+};
+
+Run run_binary(const std::string& args) {
+  std::string cmd = std::string(KV_BINARY) + " " + args + " 2>&1 1>/dev/null";
+  Run r{-1, ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.err.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+bool png_size(const std::string& path, int* w, int* h) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  if (!setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    *w = int(png_get_image_width(png, info));
+    *h = int(png_get_image_height(png, info));
+    ok = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return ok;
+}
+
+TEST(Cli, DemoRunsHeadlessAndExitsZero) {
+  auto r = run_binary(std::string("--headless --exit-after 2000 ") + KV_SOURCE_DIR + "/demo");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Cli, ScriptErrorPrintsTheReportAndExitsOne) {
+  TempDir d;
+  d.write("0.txt", "*define\n; settings\nnot_a_command\ngame\n*start\nend\n");
+  auto r = run_binary("--headless " + d.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("kalvoret: [構文エラー] 不正な命令\"not_a_command\"です。\n\n0.txt line:3\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("*define\n|; settings\n>not_a_command"), std::string::npos) << r.err;
+}
+
+TEST(Cli, Mode800GivesAn800By600Shot) {
+  TempDir d;
+  d.write("0.txt", ";mode800\n*define\ngame\n*start\n*l\nwait 50\ngoto *l\n");
+  std::string shot = d.path() + "/shot.png";
+  d.write("input.txt", "at 700 shot " + shot + "\n");
+  auto r = run_binary("--headless --exit-after 1000 --input " + d.path() + "/input.txt " + d.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0;
+  ASSERT_TRUE(png_size(shot, &w, &h));
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+}
+
+TEST(Cli, UsageErrorsExitTwo) {
+  TempDir empty;
+  const std::string cases[] = {"--bogus", "--exit-after soon .", "--codepage 1252 .", "--headless " + empty.path(),
+                               "--headless --input /nonexistent/input.txt " + std::string(KV_SOURCE_DIR) + "/demo"};
+  for (const auto& args : cases) EXPECT_EQ(run_binary(args).status, 2) << args;
+}
+
+}  // namespace
+}  // namespace kv::test

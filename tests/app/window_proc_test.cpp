@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "app/pump.h"
+#include "app/window_proc.h"
+#include "support/harness.h"
+
+namespace kv::test {
+namespace {
+
+using platform::Message;
+using platform::MsgId;
+
+// A fresh engine after its define block, for feeding messages straight to the window procedure.
+RunResult idle_engine() { return run_script(game_body("")); }
+
+TEST(WindowProc, ClickWhileSkippingOnlyStopsSkipping) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  e.app.input.skip_mode = true;
+  window_proc(e, {MsgId::LButtonUp, 0, 10, 20});
+  EXPECT_FALSE(e.app.input.skip_mode);
+  EXPECT_FALSE(e.app.input.left_click);
+  window_proc(e, {MsgId::LButtonUp, 0, 10, 20});
+  EXPECT_TRUE(e.app.input.left_click);
+  EXPECT_EQ(e.app.input.click_x, 10);
+  EXPECT_EQ(e.app.input.click_y, 20);
+  window_proc(e, {MsgId::RButtonUp, 0, 3, 4});
+  EXPECT_TRUE(e.app.input.right_click);
+}
+
+TEST(WindowProc, SpaceAndEnterCountAsClicksUnlessGetenter) {
+  struct Case {
+    int ch;
+    bool getenter;
+    bool click;
+  } cases[] = {{' ', false, true}, {'\r', false, true}, {'\r', true, false}, {' ', true, true}, {'x', false, false}};
+  for (const auto& c : cases) {
+    auto r = idle_engine();
+    Engine& e = *r.engine;
+    e.app.input.getenter_mode = c.getenter;
+    e.app.input.skip_mode = true;
+    window_proc(e, {MsgId::Char, c.ch, 0, 0});
+    EXPECT_EQ(e.app.input.left_click, c.click) << c.ch;
+    EXPECT_FALSE(e.app.input.skip_mode);  // any character stops skipping
+    EXPECT_EQ(e.app.input.last_param, c.ch);
+  }
+}
+
+TEST(WindowProc, CloseAnsweredNoKeepsRunningAndYesEnds) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  e.platform.set_input_script(platform::parse_input_script("at 0 answer no\n"));
+  e.platform.poll();
+  handle_close(e);  // answered no: returns normally
+  EXPECT_FALSE(e.app.quit);
+  EXPECT_EQ(e.platform.shown_boxes().back(), "[退出确认] 确定要退出吗？");
+  EXPECT_THROW(handle_close(e), EngineExit);  // no answer queued: the first button, yes
+  EXPECT_TRUE(e.app.quit);
+}
+
+TEST(WindowProc, MenuCommandsSetTheirStates) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  struct Case {
+    int id;
+    bool MenuState::*flag;
+    bool value;
+  } cases[] = {{kCmdSoundOff, &MenuState::sound_on, false}, {kCmdSoundOn, &MenuState::sound_on, true},
+               {kCmdReadSkipOff, &MenuState::read_skip, false}, {kCmdPageDisplayOn, &MenuState::page_display, true},
+               {kCmdPageDisplayOff, &MenuState::page_display, false}};
+  for (const auto& c : cases) {
+    window_proc(e, {MsgId::Command, c.id, 0, 0});
+    EXPECT_EQ(e.app.menu.*c.flag, c.value) << c.id;
+  }
+  window_proc(e, {MsgId::Command, kCmdSpeedFast, 0, 0});
+  EXPECT_EQ(e.app.menu.text_speed_choice, 2);
+  window_proc(e, {MsgId::Command, kCmdSkip, 0, 0});
+  EXPECT_TRUE(e.app.input.skip_mode);  // no read-flag array: skip always allowed
+  window_proc(e, {MsgId::Command, kCmdToggleScreen, 0, 0});
+  ASSERT_TRUE(pump_once(e));
+  EXPECT_TRUE(e.platform.fullscreen());
+}
+
+TEST(WindowProc, TimerMessagesRunTheTimerHooks) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  int ticks = 0;
+  e.hooks.timer.push_back([&](Engine&) { ++ticks; });
+  e.platform.start_timer(30);
+  for (int i = 0; i < 100; ++i) pump_or_idle(e);  // 5 ms idles: about 500 ms
+  EXPECT_GE(ticks, 14);
+  EXPECT_LE(ticks, 17);
+}
+
+TEST(WindowProc, ScriptedQuitEndsTheRunAtItsTime) {
+  RunOptions o;
+  o.input = "at 1000 quit\n";
+  auto r = run_script("*define\ngame\n*start\n*l\nwait 100\ngoto *l\n", o);
+  EXPECT_TRUE(r.ok()) << describe(r);
+  EXPECT_TRUE(r.engine->app.quit);
+  EXPECT_GE(r.engine->platform.now_ms(), 1000u);
+  EXPECT_LT(r.engine->platform.now_ms(), 1200u);
+}
+
+TEST(Pump, SkipKeyFollowsCtrlAndCtrlAlt) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  e.platform.set_input_script(platform::parse_input_script("at 0 keydown ctrl\n"));
+  e.platform.poll();
+  EXPECT_EQ(skip_key(e), 0x8000);
+  e.app.ctrlalt = true;
+  EXPECT_EQ(skip_key(e), 0);
+}
+
+}  // namespace
+}  // namespace kv::test
