@@ -135,6 +135,5 @@ void cmd_linkcolor(Engine& e) {
 
 void cmd_textbtnstart(Engine& e) { e.text.button_start = read_number(e); }
 void cmd_clickskippage(Engine& e) { e.text.clickskippage = true; }
-void cmd_texec(Engine& e) { text_exec(e); }
 
 }  // namespace kv

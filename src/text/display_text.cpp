@@ -104,6 +104,8 @@ struct LineRun {
     int32_t cx = c.relative ? x + c.x : c.x, cy = c.relative ? y + c.y : c.y;
     if (click_wait(e, kind, cx, cy)) {
       t.interrupted_wait = kind;
+      // The right-click routine's `return` processes the wait again.
+      if (e.script.rclick_gosub) e.script.rclick_interrupted = kind == WaitKind::Page ? 2 : 1;
       return Flow::Stop;
     }
     return Flow::Continue;

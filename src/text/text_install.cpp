@@ -14,6 +14,7 @@ void install_text(Engine& e) {
   e.hooks.game_start.push_back(text_game_start);
   e.hooks.display_text = display_text;
   e.hooks.linepage2_mark = linepage2_mark;
+  e.hooks.texec = text_exec;
   e.hooks.check_traps = check_traps;
   e.hooks.render_text_image = render_text_image;
   e.hooks.compose_text_window = [](Engine& en, Surface& dst) {

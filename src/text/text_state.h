@@ -153,8 +153,7 @@ struct TextState {
   TrapState timer_trap_state = TrapState::Armed;
   int32_t* lr_value_target = nullptr;
 
-  // Result value read by `getret` (kept here until a shared store exists).
-  int32_t ret_value = 0;
+  // The string half of the result value `getret` reads (the integer is the script's shared one).
   std::string ret_string;
 
   LookbackLog lookback;

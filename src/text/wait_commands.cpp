@@ -112,7 +112,7 @@ void cmd_lrclick(Engine& e) {
     pump_or_idle(e);
     animation_tick(e);
   }
-  e.text.ret_value = in.left_click ? 1 : 0;
+  e.script.result_value = in.left_click ? 1 : 0;
   in.left_click = in.right_click = false;
 }
 
@@ -294,7 +294,7 @@ void cmd_getret(Engine& e) {
   if (c == '$') {
     set_str_var(e, read_str_var(e), e.text.ret_string);
   } else if (c == '%' || c == '?') {
-    set_num_var(e, read_num_var(e), e.text.ret_value);
+    set_num_var(e, read_num_var(e), e.script.result_value);
   } else {
     script_error(e, "構文エラー", "getretの第一引数は数字／文字変数／配列です。");
   }
