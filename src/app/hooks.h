@@ -76,8 +76,6 @@ struct Hooks {
   std::function<bool(Engine&)> right_click_menu;
   // The wheel turned away from the player in a click wait: the lookback viewer.
   EngineHook open_lookback;
-  // The sprite animation step that every wait runs.
-  EngineHook animation_tick;
   // Writes the global variables (a click wait does it once after a second).
   EngineHook save_globals;
   // Whether the voice of the current line still plays (automatic mode waits for it).

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "graphics/screen.h"
+#include "script/readers.h"
 
 namespace kv {
 
@@ -25,11 +26,6 @@ void hide_text_window(Engine& e, bool force = false);
 void present_window_rect(Engine& e);
 // Copies a rectangle of the display surface to the window (clipped to the screen).
 void present_area(Engine& e, int32_t x, int32_t y, int32_t w, int32_t h);
-
-// Reads a `#rrggbb` colour literal at the script position.
-int32_t read_colour(Engine& e);
-// Parses six hex digits; false when one is not a hex digit.
-bool parse_hex6(std::string_view s, int32_t* out);
 
 // Game start: every field of the text window, cursor, layers and modes to its default.
 void text_game_start(Engine& e);

@@ -71,10 +71,6 @@ int64_t auto_mode_time(const TextState& t) {
 
 }  // namespace
 
-void animation_tick(Engine& e) {
-  if (e.hooks.animation_tick) e.hooks.animation_tick(e);
-}
-
 bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
   TextState& t = e.text;
   InputState& in = e.app.input;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "graphics/scene.h"
 #include "text/text_state.h"
 
 namespace kv {
@@ -15,8 +16,6 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx = 0, int32_t cy = 0);
 // Waits `ms` milliseconds; Enter pressed and released ends it early, and with `skippable` also a
 // click, the skip key or skip mode.
 void timed_wait(Engine& e, int32_t ms, bool skippable);
-// The sprite animation step that the waits run while they wait.
-void animation_tick(Engine& e);
 
 // Waits for a sprite's cell animation to reach its end cell; never waits for one that cannot.
 void sprite_wait(Engine& e, int32_t sprite);

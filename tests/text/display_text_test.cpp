@@ -110,7 +110,8 @@ TEST(DisplayText, SpeedZeroShowsTextOnlyAtTheWaits) {
   o.autoclick_ms = 100;
   auto count_cells = [](const RecordingRun& run) {
     int cells = 0;
-    for (const Presented& p : run.presents) cells += p.w <= 27 && p.h <= 26;
+    // Glyph cells only: the wait cursor's frames (blank 1 x 3 cells here) are presented too.
+    for (const Presented& p : run.presents) cells += p.w > 4 && p.h > 4 && p.w <= 27 && p.h <= 26;
     return cells;
   };
   std::string line = rep(A, 3) + "@" + rep(A, 2) + "\\\n";
