@@ -24,13 +24,13 @@ int32_t read_digits(Engine& e, bool negative) {
   int32_t start = p;
   int64_t value = 0;
   while (buf[p] >= '0' && buf[p] <= '9') {
-    value = value * 10 + (buf[p] - '0');
     ++p;
     if (p - start >= 19) {
       s.pos = p;
       script_error(e, "構文エラー", "数字が長すぎます。:" + std::string(buf + start, size_t(p - start)));
     }
   }
+  for (int32_t i = start; i < p; ++i) value = value * 10 + (buf[i] - '0');
   while (is_blank(buf[p])) ++p;
   s.pos = p;
   // Up to 18 digits may exceed 32 bits: like the C library's atoi on the original platform, the value
