@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/bit_writer.h"
+
 namespace kv {
 
 namespace {
@@ -160,34 +162,6 @@ bool lzss_decode_to_file(std::FILE* in, uint32_t stored_size, std::FILE* out) {
   return ok;
 }
 
-namespace {
-
-class BitWriter {
- public:
-  void put(uint32_t v, int n) {
-    for (int k = n - 1; k >= 0; --k) {
-      cur_ = uint8_t(cur_ << 1 | ((v >> k) & 1));
-      if (++used_ == 8) {
-        out_ += char(cur_);
-        cur_ = 0;
-        used_ = 0;
-      }
-    }
-  }
-  std::string finish() {
-    // The decoder ignores a partial last byte's unused bits; zeros there can read as a flag 0 of a
-    // match that is too short to complete, so nothing extra is produced.
-    if (used_) out_ += char(cur_ << (8 - used_));
-    return std::move(out_);
-  }
-
- private:
-  std::string out_;
-  uint8_t cur_ = 0;
-  int used_ = 0;
-};
-
-}  // namespace
 
 std::string lzss_encode(std::string_view data) {
   const auto* d = reinterpret_cast<const uint8_t*>(data.data());

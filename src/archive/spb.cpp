@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/bit_writer.h"
+
 namespace kv {
 
 namespace {
@@ -107,29 +109,6 @@ bool spb_decode(const uint8_t* in, size_t in_size, Surface& dst) {
 
 namespace {
 
-class SpbWriter {
- public:
-  void put(uint32_t v, int n) {
-    for (int k = n - 1; k >= 0; --k) {
-      cur_ = uint8_t(cur_ << 1 | ((v >> k) & 1));
-      if (++used_ == 8) {
-        out_ += char(cur_);
-        cur_ = 0;
-        used_ = 0;
-      }
-    }
-  }
-  std::string finish() {
-    if (used_) out_ += char(cur_ << (8 - used_));
-    return std::move(out_);
-  }
-
- private:
-  std::string out_;
-  uint8_t cur_ = 0;
-  int used_ = 0;
-};
-
 // Code of delta `delta` (mod 256) in n bits (1..7), or -1 when it does not fit.
 int64_t delta_code(uint8_t from, uint8_t to, int n) {
   int d = int8_t(uint8_t(to - from));
@@ -140,7 +119,7 @@ int64_t delta_code(uint8_t from, uint8_t to, int n) {
 }  // namespace
 
 std::string spb_encode(const Surface& src) {
-  SpbWriter wr;
+  BitWriter wr;
   const int32_t w = src.width, h = src.height;
   wr.put(uint32_t(w) & 0xFFFF, 16);
   wr.put(uint32_t(h) & 0xFFFF, 16);
