@@ -15,6 +15,10 @@ struct Rect {
 void create_screen_surfaces(Engine& e);
 // Copies the whole display surface to the window.
 void present_display(Engine& e);
+// Copies an area (inclusive) of a screen-sized surface to the window, keeping the copy of what the
+// window shows that `ofscpy` and `bgcopy` read back.
+struct Surface;
+void show_on_window(Engine& e, const Surface& s, const Rect& area);
 // Paints the screen black (game start).
 void paint_black(Engine& e);
 
@@ -23,5 +27,7 @@ void add_dirty(Engine& e, const Rect& r);
 void add_dirty_all(Engine& e);
 // Recomposes the dirty rectangle and shows it at once (no effect); the path text drawing uses.
 void show_dirty(Engine& e);
+// The dirty rectangle as an inclusive rectangle.
+Rect dirty_rect(const Engine& e);
 
 }  // namespace kv

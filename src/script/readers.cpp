@@ -1,13 +1,149 @@
+// Argument readers: number terms, string terms and expressions, labels, commas, and the stores into
+// variables that commands share. The number expression itself is in expression.cpp.
 #include "script/readers.h"
 
-#include <cstdlib>
+#include <cstring>
 
 #include "app/engine.h"
+#include "script/arrays.h"
 #include "script/error_report.h"
 #include "script/token.h"
 
 namespace kv {
 namespace {
+
+// Deep enough for any script a person writes; shallow enough for the machine stack under sanitizers.
+constexpr int32_t kMaxReaderDepth = 200;
+
+std::string quoted(const Engine& e, std::string_view bytes) { return "\"" + script_text(e, bytes) + "\""; }
+
+int32_t read_digits(Engine& e, bool negative) {
+  ScriptState& s = e.script;
+  const char* buf = s.buffer.c_str();
+  int32_t p = s.pos;
+  int32_t start = p;
+  int64_t value = 0;
+  while (buf[p] >= '0' && buf[p] <= '9') {
+    value = value * 10 + (buf[p] - '0');
+    ++p;
+    if (p - start >= 19) {
+      s.pos = p;
+      script_error(e, "構文エラー", "数字が長すぎます。:" + std::string(buf + start, size_t(p - start)));
+    }
+  }
+  while (is_blank(buf[p])) ++p;
+  s.pos = p;
+  // Up to 18 digits may exceed 32 bits: like the C library's atoi on the original platform, the value
+  // saturates at the largest int instead of wrapping.
+  int32_t v = value > INT32_MAX ? INT32_MAX : int32_t(value);
+  return negative ? -v : v;
+}
+
+int32_t read_alias_value(Engine& e) {
+  TokenBuffer token;
+  std::string_view name = read_token(e, token);
+  const auto& index = e.vars.num_alias_index;
+  auto it = index.find(name);
+  if (name.empty() || it == index.end()) script_error(e, "構文エラー", "数字がくるべきところに数字がありません。");
+  int32_t v = e.vars.num_aliases[size_t(it->second)].second;
+  if (e.hooks.trace_variable)
+    trace_variable(e, "エイリアス" + script_text(e, name) + "へアクセス：値" + std::to_string(v));
+  return v;
+}
+
+// Reads a string term and appends it to `out` (no copy of variables into temporaries).
+void append_string_term(Engine& e, std::string& out);
+
+// Reads the two string terms of a conditional string and appends the first or the second.
+void append_choice(Engine& e, std::string& out, bool first) {
+  std::string yes, no;
+  append_string_term(e, yes);
+  append_string_term(e, no);
+  out += first ? yes : no;
+}
+
+void require_close(Engine& e, char close) {
+  if (skip_blanks(e) != close)
+    script_error(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
+  ++e.script.pos;
+  skip_blanks(e);
+}
+
+void append_string_term(Engine& e, std::string& out) {
+  ScriptState& s = e.script;
+  char c = skip_blanks(e);
+  const char* buf = s.buffer.c_str();
+  if (c == '"') {
+    int32_t start = s.pos + 1, p = start;
+    while (buf[p] != '"') {
+      if (buf[p] == '\n' || buf[p] == 0) {
+        s.pos = p;
+        script_error(e, "構文エラー", "文字列中に改行が有ります。");
+      }
+      ++p;
+      if (size_t(p - start) >= kMaxStringBytes) {
+        s.pos = p;
+        script_error(e, "構文エラー", "文字列が長すぎます。:" + script_text(e, std::string_view(buf + start, size_t(p - start))));
+      }
+    }
+    out.append(buf + start, size_t(p - start));
+    s.pos = p + 1;
+    skip_blanks(e);
+    return;
+  }
+  if (c == '$') {
+    ReaderDepth depth(e);
+    ++s.pos;
+    int32_t n = read_var_number(e);
+    skip_blanks(e);
+    const std::string& v = e.vars.str[size_t(n)];
+    if (e.hooks.trace_variable)
+      trace_variable(e, "文字列変数$" + std::to_string(n) + "へアクセス：値" + quoted(e, v));
+    out += v;
+    return;
+  }
+  if (c == '(') {
+    ReaderDepth depth(e);
+    ++s.pos;
+    std::string name = read_string_term(e);
+    require_close(e, ')');
+    append_choice(e, out, s.file_log.contains(name));
+    return;
+  }
+  if (c == '[') {
+    ReaderDepth depth(e);
+    ++s.pos;
+    std::string label = read_label(e);
+    require_close(e, ']');
+    append_choice(e, out, s.label_log.contains(label));
+    return;
+  }
+  TokenBuffer token;
+  std::string_view name = read_token(e, token);
+  const auto& index = e.vars.str_alias_index;
+  auto it = index.find(name);
+  if (name.empty() || it == index.end())
+    script_error(e, "構文エラー", "文字列が来るべきところに文字列がありません。");
+  const std::string& v = e.vars.str_aliases[size_t(it->second)].second;
+  if (e.hooks.trace_variable) trace_variable(e, "エイリアス" + script_text(e, name) + "へアクセス：値" + quoted(e, v));
+  out += v;
+}
+
+}  // namespace
+
+ReaderDepth::ReaderDepth(Engine& e) : e_(e) {
+  if (++e_.script.reader_depth > kMaxReaderDepth) {
+    --e_.script.reader_depth;
+    script_error(e_, "構文エラー", "式の入れ子が深すぎます。");
+  }
+}
+ReaderDepth::~ReaderDepth() {
+  if (e_.script.reader_depth > 0) --e_.script.reader_depth;
+}
+
+void trace_variable(Engine& e, const std::string& line) {
+  if (e.hooks.trace_variable) e.hooks.trace_variable(e, line);
+}
 
 int32_t checked_var(Engine& e, int32_t n) {
   if (n < 0 || n >= kVarCount)
@@ -15,75 +151,57 @@ int32_t checked_var(Engine& e, int32_t n) {
   return n;
 }
 
-}  // namespace
+int32_t read_var_number(Engine& e) { return checked_var(e, read_number_term(e)); }
 
 int32_t read_number_term(Engine& e) {
+  ScriptState& s = e.script;
   char c = skip_blanks(e);
-  const char* buf = e.script.buffer.c_str();
-  if (c == '%') {
-    ++e.script.pos;
-    int32_t n = checked_var(e, read_number_term(e));
-    skip_blanks(e);
-    return e.vars.num[size_t(n)];
+  if (c >= '0' && c <= '9') return read_digits(e, false);
+  switch (c) {
+    case '%': {
+      ReaderDepth depth(e);
+      ++s.pos;
+      int32_t n = read_var_number(e);
+      skip_blanks(e);
+      int32_t v = e.vars.num[size_t(n)];
+      if (e.hooks.trace_variable)
+        trace_variable(e, "数字変数%" + std::to_string(n) + "へアクセス：値" + std::to_string(v));
+      return v;
+    }
+    case '?': {
+      ReaderDepth depth(e);
+      ArrayRef r = read_array_ref(e);
+      int32_t v = array_element(e, r);
+      if (e.hooks.trace_variable)
+        trace_variable(e, "配列変数?" + std::to_string(r.number) + "へアクセス：値" + std::to_string(v));
+      return v;
+    }
+    case '-':
+      ++s.pos;
+      return read_digits(e, true);
+    case '+':
+      // Accepted as the start of a term but not consumed: an expression reads it as an operator.
+      return 0;
+    default:
+      return read_alias_value(e);
   }
-  bool negative = false;
-  if (c == '-') {
-    negative = true;
-    ++e.script.pos;
-  } else if (c == '+') {
-    return 0;
-  } else if (!(c >= '0' && c <= '9')) {
-    script_error(e, "構文エラー", "数字がくるべきところに数字がありません。");
-  }
-  std::string digits;
-  while (buf[e.script.pos] >= '0' && buf[e.script.pos] <= '9') {
-    digits += buf[e.script.pos++];
-    if (digits.size() >= 19) script_error(e, "構文エラー", "数字が長すぎます。:" + digits);
-  }
-  skip_blanks(e);
-  int32_t v = int32_t(std::atoll(digits.c_str()));
-  return negative ? int32_t(0u - uint32_t(v)) : v;
 }
 
-int32_t read_number(Engine& e) { return read_number_term(e); }
-
 std::string read_string_term(Engine& e) {
-  char c = skip_blanks(e);
-  const char* buf = e.script.buffer.c_str();
-  if (c == '"') {
-    int32_t p = e.script.pos + 1;
-    std::string v;
-    while (buf[p] != '"') {
-      if (buf[p] == '\n' || buf[p] == 0) {
-        e.script.pos = p;
-        script_error(e, "構文エラー", "文字列中に改行が有ります。");
-      }
-      v += buf[p++];
-      if (v.size() >= 2047) {
-        e.script.pos = p;
-        script_error(e, "構文エラー", "文字列が長すぎます。:" + script_text(e, v));
-      }
-    }
-    e.script.pos = p + 1;
-    skip_blanks(e);
-    return v;
-  }
-  if (c == '$') {
-    ++e.script.pos;
-    int32_t n = checked_var(e, read_number_term(e));
-    skip_blanks(e);
-    return e.vars.str[size_t(n)];
-  }
-  script_error(e, "構文エラー", "文字列が来るべきところに文字列がありません。");
+  std::string v;
+  append_string_term(e, v);
+  return v;
 }
 
 std::string read_string(Engine& e) {
-  std::string v = read_string_term(e);
+  std::string v;
+  append_string_term(e, v);
   while (e.script.buffer[size_t(e.script.pos)] == '+') {
     ++e.script.pos;
-    v += read_string_term(e);
+    append_string_term(e, v);
   }
-  if (v.size() > 2047) v.resize(2047);
+  // The result is limited to what a literal may hold; a longer concatenation is cut.
+  if (v.size() > kMaxStringBytes) v.resize(kMaxStringBytes);
   return v;
 }
 
@@ -91,7 +209,8 @@ std::string read_label(Engine& e) {
   char c = skip_blanks(e);
   if (c == '*') {
     ++e.script.pos;
-    return read_token(e);
+    TokenBuffer token;
+    return std::string(read_token(e, token));
   }
   if (c == '"' || c == '$') {
     std::string s = read_string(e);
@@ -117,27 +236,59 @@ bool read_optional_comma(Engine& e) {
 }
 
 NumVarRef read_num_var(Engine& e) {
-  if (skip_blanks(e) != '%') script_error(e, "構文エラー", "数値変数が来るべきところに数値変数がありません。");
+  char c = skip_blanks(e);
+  if (c == '?') {
+    ArrayRef r = read_array_ref(e);
+    return {&array_element(e, r), -1};
+  }
+  if (c != '%') script_error(e, "構文エラー", "数値変数が来るべきところに数値変数がありません。");
   ++e.script.pos;
-  int32_t n = checked_var(e, read_number_term(e));
+  int32_t n = read_var_number(e);
   return {&e.vars.num[size_t(n)], n};
 }
 
 int32_t read_str_var(Engine& e) {
-  if (skip_blanks(e) != '$') script_error(e, "構文エラー", "文字列変数が来るべきところに文字列変数がありません。");
+  return read_str_target(e, "構文エラー", "文字列変数が来るべきところに文字列変数がありません。");
+}
+
+int32_t read_num_target(Engine& e, std::string_view title, std::string_view message) {
+  if (skip_blanks(e) != '%') script_error(e, title, message);
   ++e.script.pos;
-  return checked_var(e, read_number_term(e));
+  return read_var_number(e);
+}
+
+int32_t read_str_target(Engine& e, std::string_view title, std::string_view message) {
+  if (skip_blanks(e) != '$') script_error(e, title, message);
+  ++e.script.pos;
+  return read_var_number(e);
 }
 
 void set_num_var(Engine& e, const NumVarRef& ref, int32_t value) {
-  if (ref.var >= 0) {
-    int32_t lo = e.vars.lower[size_t(ref.var)], hi = e.vars.upper[size_t(ref.var)];
-    if (!(lo == -1 && hi == -1)) {
-      if (value < lo) value = lo;
-      if (value > hi) value = hi;
-    }
-  }
   *ref.slot = value;
+  // Array elements have no bounds; a variable store applies the bounds of every variable.
+  if (ref.var >= 0) apply_bounds(e);
+}
+
+void store_num(Engine& e, int32_t n, int32_t value) {
+  e.vars.num[size_t(checked_var(e, n))] = value;
+  apply_bounds(e);
+}
+
+void apply_bounds(Engine& e) {
+  VarState& v = e.vars;
+  for (int16_t i : v.bounded) {
+    size_t k = size_t(i);
+    if (v.upper[k] == -1) continue;
+    if (v.num[k] > v.upper[k]) v.num[k] = v.upper[k];
+    if (v.num[k] < v.lower[k]) v.num[k] = v.lower[k];
+  }
+}
+
+void rebuild_bounded_list(Engine& e) {
+  VarState& v = e.vars;
+  v.bounded.clear();
+  for (int i = 0; i < kVarCount; ++i)
+    if (v.upper[size_t(i)] != -1) v.bounded.push_back(int16_t(i));
 }
 
 void set_str_var(Engine& e, int32_t n, std::string value) { e.vars.str[size_t(checked_var(e, n))] = std::move(value); }

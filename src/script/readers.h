@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -17,6 +18,9 @@ void read_comma(Engine& e);
 // True (and the comma consumed) when a comma follows: for optional trailing arguments.
 bool read_optional_comma(Engine& e);
 
+// Longest string a literal or a string expression may hold.
+constexpr size_t kMaxStringBytes = 2047;
+
 // Destinations of commands that store a result.
 struct NumVarRef {
   int32_t* slot = nullptr;
@@ -26,5 +30,37 @@ NumVarRef read_num_var(Engine& e);  // %n or ?n[i]...
 int32_t read_str_var(Engine& e);    // $n: the string variable number
 void set_num_var(Engine& e, const NumVarRef& ref, int32_t value);  // applies `intlimit`
 void set_str_var(Engine& e, int32_t n, std::string value);
+
+// A variable number as a number term, refused outside 0 … 4095.
+int32_t read_var_number(Engine& e);
+// A `%n` target: the byte must be '%', otherwise the script error (title, message); returns n.
+int32_t read_num_target(Engine& e, std::string_view title, std::string_view message);
+// A `$n` target, likewise.
+int32_t read_str_target(Engine& e, std::string_view title, std::string_view message);
+// Stores into numeric variable n and applies the bounds of every variable.
+void store_num(Engine& e, int32_t n, int32_t value);
+// The `intlimit` bounds: every bounded variable above its upper bound becomes the upper bound, then
+// below its lower bound the lower bound.
+void apply_bounds(Engine& e);
+// Recomputes the list of bounded variables after the bound tables changed.
+void rebuild_bounded_list(Engine& e);
+
+// The variable number after '%' or '$' refused outside the tables.
+int32_t checked_var(Engine& e, int32_t n);
+// Writes a line to the debug window's variable trace when it is open.
+void trace_variable(Engine& e, const std::string& line);
+
+// Readers call each other recursively (%%%5, ?1[?2[0]], parentheses); this guard bounds the nesting
+// so that hostile input ends in a script error instead of exhausting the machine stack.
+class ReaderDepth {
+ public:
+  explicit ReaderDepth(Engine& e);
+  ~ReaderDepth();
+  ReaderDepth(const ReaderDepth&) = delete;
+  ReaderDepth& operator=(const ReaderDepth&) = delete;
+
+ private:
+  Engine& e_;
+};
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,48 @@ constexpr int kMaxTokenLength = 254;
 struct Label {
   int32_t pos = 0;
   std::string name;  // lower case
+};
+
+// The one open CSV file of the `csv…` commands.
+struct CsvState {
+  std::FILE* file = nullptr;
+  std::string name;         // as given to `csvopen`
+  std::string path;         // the file opened
+  bool writing = false;
+  bool scrambled = false;
+  bool remove_on_close = false;  // extracted from an archive for reading
+  bool first_row = true;
+  bool eof = false;         // a read has reached the end of the file
+  CsvState() = default;
+  CsvState(const CsvState&) = delete;
+  CsvState& operator=(const CsvState&) = delete;
+  ~CsvState() {
+    if (file) std::fclose(file);
+  }
+};
+
+// Process-wide switches set by mode commands and read by other subsystems.
+struct ModeFlags {
+  bool usewheel = false;     // the wheel takes part in button waits
+  bool useescspc = false;    // Esc and Space take part in button waits
+  bool nodv = false;         // missing wave-channel sounds are skipped
+  bool noloaderror = false;  // missing images, sounds and movies are skipped
+  bool lumiro = false;       // presentation variant of selections, buttons and the lookback
+  bool pelka = false;        // composition variant
+};
+
+// One element of an expression being read (operands, operators, parentheses), kept in a per-engine
+// arena so that reading an expression allocates nothing once the arena has grown.
+struct ExprItem {
+  enum Kind : uint8_t { Operand, Add, Sub, Mul, Div, Mod, Open, Close } kind;
+  int32_t value;
+};
+
+// Cached result of reading a command token at a script position: the command table entry and the
+// position behind the token and its blanks. Cleared when user-defined commands change.
+struct CommandCacheEntry {
+  uint16_t command = 0;  // index into the command table + 1; 0 = not cached
+  uint16_t advance = 0;  // bytes from the token's first byte to the next element
 };
 
 struct ScriptState {
@@ -59,6 +102,31 @@ struct ScriptState {
   int32_t linepage2_margin = 0;
   // Traps are tested before every element only while one is armed (kept by the wait subsystem).
   bool traps_armed = false;
+  // State of `rnd`: the C library's rand() sequence, seeded from the clock at each re-initialisation.
+  uint32_t rand_state = 1;
+  // Programs started by `shell` and `winexec`, reaped once they end.
+  std::vector<int> children;
+
+  // The shared result value that `getret` reads and several commands set.
+  int32_t result_value = 0;
+
+  ModeFlags modes;
+  CsvState csv;
+  // The two lines of the about box (`versionstr`).
+  std::string version_line1, version_line2;
+  bool custom_cursor = false;  // `mousecursor` set a cursor from a file
+
+  // Right-click routine (`rgosub`): its label, whether the right click calls it, and while it runs
+  // which wait it interrupted (0 none, 1 click wait, 2 page wait, 3 selection).
+  std::string rclick_label;
+  bool rclick_gosub = false;
+  bool rclick_routine_active = false;
+  int32_t rclick_interrupted = 0;
+
+  std::vector<ExprItem> expr_arena;
+  int32_t reader_depth = 0;  // nesting of the readers (%%%…, ?n[...] inside expressions)
+  std::vector<CommandCacheEntry> command_cache;  // one entry per script byte, grown on demand
+
   // Elements run since the last pump, so a script that loops without waiting still answers the window.
   uint32_t elements_since_pump = 0;
 };

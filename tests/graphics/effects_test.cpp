@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "graphics/compositor.h"
+#include "graphics/effects.h"
+#include "graphics_fixture.h"
+
+namespace kv::test {
+namespace {
+
+// Counts the frames presented and the virtual time an operation takes.
+struct Timed {
+  uint32_t ms = 0;
+};
+
+template <typename F>
+Timed time_of(Engine& e, F&& f) {
+  const uint32_t start = e.platform.now_ms();
+  f();
+  return {e.platform.now_ms() - start};
+}
+
+TEST(Effects, StepEffectsLastTheirDurationPlusTheBlank) {
+  struct Case {
+    int32_t type;
+    int32_t ms;
+    uint32_t expected;
+  };
+  // 2-5: 16 steps of d/16; 6: 49 steps of d/48 on a 640 screen; 8: 43 steps of d*480/20160.
+  const Case cases[] = {
+      {2, 1600, 1600 + 30}, {5, 1600, 1600 + 30}, {6, 4800, 49 * 100 + 30},
+      {8, 2016, 43 * 48 + 30}, {1, 1600, 0}, {90, 1000, 1000 + 30},
+  };
+  for (const Case& c : cases) {
+    auto r = idle_engine();
+    Engine& e = *r.engine;
+    EXPECT_EQ(time_of(e, [&] { display(e, c.type, c.ms, "", nullptr); }).ms, c.expected) << "type " << c.type;
+  }
+}
+
+TEST(Effects, SpeedAndSkipAdjustTheDuration) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  e.graphics.effect_speed = 1;
+  EXPECT_EQ(time_of(e, [&] { display(e, 2, 1600, "", nullptr); }).ms, 800u + 30);
+  e.graphics.effect_speed = 2;
+  EXPECT_EQ(time_of(e, [&] { display(e, 10, 1000, "", nullptr); }).ms, 0u);
+  e.graphics.effect_speed = 0;
+  e.app.input.skip_mode = true;
+  EXPECT_EQ(time_of(e, [&] { display(e, 2, 1600, "", nullptr); }).ms, 16u * 12 + 30);  // d = 200, steps of 12
+  e.graphics.effect_cut = true;
+  EXPECT_EQ(time_of(e, [&] { display(e, 2, 1600, "", nullptr); }).ms, 0u);
+}
+
+TEST(Effects, CrossfadeEndsOnTheNewPicture) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  fill_random(e.graphics.display, 1);
+  fill_random(e.graphics.compose, 2);
+  const Timed t = time_of(e, [&] { display(e, 10, 1024, "", nullptr); });
+  EXPECT_EQ(e.graphics.display.pixels, e.graphics.compose.pixels);
+  // The virtual clock never advances inside a frame, so every frame waits d/256 ms: 254 steps.
+  EXPECT_EQ(t.ms, 254u * 4 + 30);
+}
+
+TEST(Effects, MosaicOutLeavesBlocksAndMarksTheScreen) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  fill_random(e.graphics.display, 1);
+  e.graphics.compose.fill_all(0xFFFFFF);
+  const Timed t = time_of(e, [&] { display(e, 16, 1000, "", nullptr); });
+  EXPECT_EQ(t.ms, 600u + 30);
+  EXPECT_FALSE(e.graphics.dirty.empty());
+  // Blocks of 160: a block's pixels all share the colour of its bottom-left buffer pixel.
+  EXPECT_EQ(pixel(e.graphics.display, 0, 479), pixel(e.graphics.display, 159, 320));
+  display(e, 17, 1000, "", nullptr);
+  EXPECT_EQ(e.graphics.display.pixels, e.graphics.compose.pixels);
+}
+
+TEST(Effects, Errors) {
+  struct Case {
+    int32_t type;
+    const char* image;
+    const char* message;
+  };
+  const Case cases[] = {
+      {-1, "", "未定義のエフェクトを使いました"},
+      {18, "", "エフェクトの三番目の画像指定がありません。"},
+      {15, "", "エフェクトの三番目の画像指定がありません。"},
+      {42, "", "不正なエフェクト番号です。EFFECT命令をチェックしてください。"},
+      {99, "nolib/x", "エフェクトに指定したDLLが不正です"},
+  };
+  for (const Case& c : cases) {
+    auto r = idle_engine();
+    Engine& e = *r.engine;
+    try {
+      display(e, c.type, 100, c.image, nullptr);
+      ADD_FAILURE() << "no error for " << c.type;
+    } catch (const ScriptError& err) {
+      EXPECT_EQ(err.title, "エラー");
+      EXPECT_EQ(err.message, c.message);
+    }
+  }
+}
+
+TEST(Effects, PluginEffectGetsLibraryOptionsAndArea) {
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  std::string seen;
+  e.hooks.effect_plugin = [&](Engine&, std::string_view lib, std::string_view opt, const int32_t a[4], int32_t ms) {
+    seen = std::string(lib) + "|" + std::string(opt) + "|" + std::to_string(a[2]) + "|" + std::to_string(ms);
+    return true;
+  };
+  e.graphics.effect_speed = 1;
+  display(e, 99, 400, "fx.dll/a/b", nullptr);
+  EXPECT_EQ(seen, "fx.dll|a/b|639|200");
+}
+
+TEST(Quake, FrameCountsAndDurations) {
+  // The commands read their arguments and run to the end.
+  for (const char* script : {"quakex 3,960", "quakey 2,640", "quake 4,250", "flushout 270", "yugami 27"}) {
+    auto r = run_script(game_body(std::string(script) + "\n"));
+    ASSERT_TRUE(r.ok()) << script << ": " << describe(r);
+  }
+  // Frames: quakex n gives 16n frames; counted by the time each frame holds.
+  auto r = idle_engine();
+  Engine& e = *r.engine;
+  EXPECT_EQ(time_of(e, [&] { quake_axis(e, true, 3, 960); }).ms, 48u * 20);
+  EXPECT_EQ(time_of(e, [&] { quake_axis(e, false, 2, 640); }).ms, 32u * 20);
+  EXPECT_EQ(time_of(e, [&] { quake(e, 4, 250); }).ms, 200u);
+  EXPECT_EQ(time_of(e, [&] { flushout(e, 270); }).ms, 28u * 10);
+  EXPECT_EQ(pixel(e.graphics.display, 5, 5), (Bgr{255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace kv::test
