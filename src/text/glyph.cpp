@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "graphics/blend.h"
 
 namespace kv {
 
@@ -133,7 +134,7 @@ void compose_window(Engine& e, Surface& dst, const Rect& clip) {
       }
     }
   } else if (!t.win.image.empty()) {
-    draw_image_cell(t.win.image, t.win.image.current_cell, dst, t.win.left, t.win.top, r);
+    draw_surface(t.win.image, dst, &r, t.win.left, t.win.top, dst.width, dst.height);
   }
   t.window_shown = true;
   if (t.text_hidden || t.alpha_layer.empty()) return;
@@ -152,43 +153,6 @@ void compose_window(Engine& e, Surface& dst, const Rect& clip) {
       if (a == 0 || !inside(t.colour_layer, x, y)) continue;
       blend_pixel(dst, x, y, a, px(t.colour_layer, x, y));
       if (t.win.shadow && !t.shadow_offset) darken(dst, x + 1, y, a);
-    }
-  }
-}
-
-void draw_image_cell(const Surface& src, int32_t cell, Surface& dst, int32_t x, int32_t y, const Rect& clip) {
-  if (src.empty() || src.bits != 24 || dst.empty()) return;
-  int32_t cw = src.cell_width();
-  if (cw <= 0) return;
-  int32_t cells = std::max(src.cell_count, 1);
-  cell = std::clamp(cell, 0, cells - 1);
-  bool mask = src.trans_mode == kTransAlpha;
-  int32_t sx0 = cell * cw * (mask ? 2 : 1);
-  // The key colour: the top-left or top-right pixel, or the surface's own key.
-  std::array<uint8_t, 3> key{uint8_t(src.key_b), uint8_t(src.key_g), uint8_t(src.key_r)};
-  if (src.trans_mode == kTransLeftUp || src.trans_mode == kTransRightUp) {
-    const uint8_t* k = src.row(0) + size_t(src.trans_mode == kTransLeftUp ? 0 : src.width - 1) * 3;
-    key = {k[0], k[1], k[2]};
-  }
-  bool keyed = src.trans_mode == kTransLeftUp || src.trans_mode == kTransRightUp || src.trans_mode == kTransKey;
-  for (int32_t j = 0; j < src.height; ++j) {
-    int32_t dy = y + j;
-    if (dy < clip.top || dy > clip.bottom || dy < 0 || dy >= dst.height) continue;
-    const uint8_t* srow = src.row(j);
-    for (int32_t i = 0; i < cw; ++i) {
-      int32_t dx = x + i;
-      if (dx < clip.left || dx > clip.right || dx < 0 || dx >= dst.width) continue;
-      const uint8_t* s = srow + size_t(sx0 + i) * 3;
-      uint8_t* d = px(dst, dx, dy);
-      if (mask) {
-        // The mask half: white keeps the picture underneath, black shows the colour half.
-        const uint8_t* m = srow + size_t(sx0 + cw + i) * 3;
-        for (int c = 0; c < 3; ++c) d[c] = uint8_t(std::min(255, mul255(d[c], m[c]) + mul255(s[c], 255 - m[c])));
-      } else if (!(keyed && s[0] == key[0] && s[1] == key[1] && s[2] == key[2])) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-      }
     }
   }
 }

@@ -1,5 +1,5 @@
 // Blending of text: the multiply table, glyph coverage into the screen and the text layers, the
-// text window's background and text overlay, and drawing of small images (window image, cursors).
+// text window's background and text overlay.
 #pragma once
 #include <cstdint>
 
@@ -48,8 +48,5 @@ void blend_ruby_glyph(TextState& t, Surface& screen, const uint8_t* cov, int32_t
 // Draws the text window (background filter or image, then the text layers) into `dst`, limited to
 // `clip` (inclusive). The compositor's text-window step.
 void compose_window(Engine& e, Surface& dst, const Rect& clip);
-
-// Draws cell `cell` of `src` at (x, y) of `dst` with the picture's transparency, limited to `clip`.
-void draw_image_cell(const Surface& src, int32_t cell, Surface& dst, int32_t x, int32_t y, const Rect& clip);
 
 }  // namespace kv

@@ -183,17 +183,34 @@ void render_text_image(Engine& e, Surface& dst, std::string_view tag) {
   make_multicell(e, dst, cells);
 }
 
+StringImageLayout window_string_layout(const Engine& e) {
+  const TextWindow& w = e.text.win;
+  return {w.columns, w.lines, w.glyph_w, w.glyph_h, w.pitch_x, w.pitch_y, w.bold, w.shadow};
+}
+
+void render_text_sprite(Engine& e, Surface& dst, std::string_view text, const std::vector<int32_t>& params,
+                        const std::vector<uint32_t>& colours) {
+  auto at = [&](size_t i) { return i < params.size() ? params[i] : 0; };
+  StringImageLayout l{at(0), at(1), at(2), at(3), at(4), at(5), at(6) != 0, at(7) != 0};
+  std::vector<int32_t> rgb;
+  rgb.reserve(colours.size());
+  for (uint32_t c : colours) rgb.push_back(int32_t((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF)));
+  render_string_image(e, dst, text, rgb, l);
+}
+
 void render_string_image(Engine& e, Surface& dst, std::string_view text, const std::vector<int32_t>& colours_in,
-                         const StringImageFont* size) {
+                         const StringImageLayout& layout) {
   const TextState& t = e.text;
-  const TextWindow& win = t.win;
-  int32_t gw = size ? size->w : win.glyph_w, gh = size ? size->h : win.glyph_h;
-  int32_t px = size ? size->pitch_x : win.pitch_x, py = size ? size->pitch_y : win.pitch_y;
+  // Bounds keep a hostile size from asking for a huge picture; no real layout comes near them.
+  const int32_t columns = std::clamp(layout.columns, 0, 1000), lines = std::clamp(layout.lines, 0, 1000);
+  const int32_t gw = std::clamp(layout.w, 0, 1000), gh = std::clamp(layout.h, 0, 1000);
+  const int32_t px = std::clamp(layout.pitch_x, -1000, 1000), py = std::clamp(layout.pitch_y, -1000, 1000);
+  const bool shadow = layout.shadow;
   std::vector<int32_t> colours = colours_in.empty() ? std::vector<int32_t>{0xFFFFFF} : colours_in;
-  int32_t cell_w = win.columns * px + (gw > px ? gw - px : 0);
-  int32_t cell_h = win.lines * py + (gh > py ? gh - py : 0);
+  int32_t cell_w = std::max(0, columns * px) + (gw > px ? gw - px : 0);
+  int32_t cell_h = std::max(0, lines * py) + (gh > py ? gh - py : 0);
   int32_t ox = 1, oy = 1;
-  if (win.shadow) {
+  if (shadow) {
     if (t.shadow_offset) {
       cell_w += std::abs(t.shadow_dx);
       cell_h += std::abs(t.shadow_dy);
@@ -213,7 +230,7 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
   };
   std::vector<Placed> placed;
   int32_t column = 0, line = 0;
-  for (size_t k = 0; k < text.size() && line < win.lines;) {
+  for (size_t k = 0; k < text.size() && line < lines;) {
     uint8_t b1 = uint8_t(text[k]);
     if (b1 == '\n' || b1 == '\\') {
       ++line;
@@ -223,29 +240,29 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
     }
     uint8_t b2 = k + 1 < text.size() ? uint8_t(text[k + 1]) : 0;
     if (b2 == 0) break;
-    if (column >= win.columns) {
+    if (column >= columns) {
       ++line;
       column = 0;
-      if (line >= win.lines) break;
+      if (line >= lines) break;
     }
     // A character that must not begin a line takes the previous one with it to the next line.
-    if (column == win.columns - 1 && !t.kinsoku_off && k + 3 < text.size() && is_lead(uint8_t(text[k + 2])) &&
+    if (column == columns - 1 && !t.kinsoku_off && k + 3 < text.size() && is_lead(uint8_t(text[k + 2])) &&
         char_in_list(t.kinsoku_start, uint8_t(text[k + 2]), uint8_t(text[k + 3])) && column > 0) {
       ++line;
       column = 0;
-      if (line >= win.lines) break;
+      if (line >= lines) break;
     }
     placed.push_back({ox + column * px, oy + line * py, b1, b2});
     ++column;
     k += 2;
   }
 
-  int32_t cells = int32_t(colours.size());
+  const int32_t cells = std::min<int32_t>(int32_t(colours.size()), 64);
   dst.create_blank(cells * 2 * cell_w, cell_h, 24);
   std::vector<uint8_t> text_cov(size_t(cell_w) * size_t(cell_h), 0), shadow_cov(text_cov.size(), 0);
   int32_t sdx = t.shadow_offset ? t.shadow_dx : 1, sdy = t.shadow_offset ? t.shadow_dy : 0;
   for (const Placed& p : placed) {
-    GlyphRequest req{t.page_face, p.b1, p.b2, gw, gh, win.bold, t.cur.orientation == 1};
+    GlyphRequest req{t.page_face, p.b1, p.b2, gw, gh, layout.bold, t.cur.orientation == 1};
     if (gw <= 0 || gh <= 0) break;
     const uint8_t* cov = fonts(e).coverage(req);
     for (int32_t j = 0; j < gh; ++j)
@@ -258,7 +275,7 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
           v = std::max(v, a);
         };
         put(text_cov, p.x + i, p.y + j);
-        if (win.shadow) put(shadow_cov, p.x + i + sdx, p.y + j + sdy);
+        if (shadow) put(shadow_cov, p.x + i + sdx, p.y + j + sdy);
       }
   }
   for (int32_t n = 0; n < cells; ++n) {

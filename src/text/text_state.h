@@ -108,7 +108,6 @@ struct TextState {
   int32_t shadow_dx = 0, shadow_dy = 0;
   std::array<int32_t, 256> palette{};
   std::vector<int32_t> window_chips;
-  uint64_t compose_calls = 0;  // how often the compositor drew the window
 
   // Display-text settings.
   std::string clickstr;

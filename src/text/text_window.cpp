@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "app/engine.h"
+#include "graphics/compositor.h"
+#include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "script/error_report.h"
 #include "script/token.h"
@@ -20,19 +22,6 @@ constexpr const char* kKinsokuStart =
     "\x81\x41\x81\x42\x81\x43\x81\x44\x81\x45\x81\x48\x81\x49\x81\x4A\x81\x4B\x81\x52\x81\x53\x81\x54\x81\x55"
     "\x81\x58\x81\x5B\x81\x6A\x81\x6E\x81\x70\x81\x76\x81\x78";
 constexpr const char* kKinsokuEnd = "\x81\x69\x81\x6D\x81\x6F\x81\x75\x81\x77";
-
-// Until the compositor draws the text window itself, the window is laid over the compose surface here
-// so that the text can be seen. Used only while the compositor has never called the text-window step.
-void temporary_compose(Engine& e, const Rect& r) {
-  if (e.text.compose_calls != 0) return;
-  Surface& d = e.graphics.display;
-  const Surface& c = e.graphics.compose;
-  if (d.empty() || c.width != d.width || c.height != d.height) return;
-  for (int32_t y = r.top; y <= r.bottom; ++y)
-    std::copy_n(c.row(y) + size_t(r.left) * 3, size_t(r.right - r.left + 1) * 3, d.row(y) + size_t(r.left) * 3);
-  compose_window(e, d, r);
-  present_area(e, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
-}
 
 }  // namespace
 
@@ -63,16 +52,24 @@ void show_window_rect(Engine& e) {
   if (r.empty()) return;
   add_dirty(e, r);
   show_dirty(e);
-  temporary_compose(e, r);
+}
+
+void show_window_with_effect(Engine& e, bool whole_screen) {
+  Rect r = window_rect(e);
+  if (r.empty()) return;
+  add_dirty(e, r);
+  // Anything else already waiting in the dirty rectangle is shown along with the window.
+  Rect shown = dirty_rect(e);
+  compose(e, whole_screen ? nullptr : &shown);
+  const EffectDef& fx = e.graphics.window_effect;
+  display(e, fx.type, fx.duration, fx.image, &shown);
 }
 
 void ensure_window_shown(Engine& e) {
   TextState& t = e.text;
   if (t.window_shown) return;
   t.window_visible = true;
-  add_dirty_all(e);
-  show_dirty(e);
-  temporary_compose(e, window_rect(e));
+  show_window_with_effect(e, true);
   t.window_shown = true;
 }
 
@@ -98,8 +95,14 @@ void hide_text_window(Engine& e, bool force) {
   if (t.erase_mode == 0 && !force) return;
   t.window_visible = false;
   t.window_shown = false;
-  show_window_rect(e);
+  show_window_with_effect(e, false);
   t.window_shown = false;
+}
+
+void hide_text_window_for_scene(Engine& e, bool standing) {
+  // Erase mode 2 keeps the window through the standing-picture commands.
+  if (standing && e.text.erase_mode == 2) return;
+  hide_text_window(e);
 }
 
 void text_reinit_defaults(Engine& e) {

@@ -16,12 +16,18 @@ struct Engine;
 Rect window_rect(Engine& e);
 // Recomposes the window rectangle and shows it at once.
 void show_window_rect(Engine& e);
+// Recomposes (the whole screen, or the dirty rectangle grown by the window rectangle) and shows the
+// window rectangle with the window effect.
+void show_window_with_effect(Engine& e, bool whole_screen);
 // Makes the window visible and shows it when it is not on the screen yet.
 void ensure_window_shown(Engine& e);
 // New page: cursor to the top, text buttons emptied, layers cleared, page face = selected face.
 void new_page(Engine& e);
 // Hide text window; `force` ignores erase mode 0 (`textoff`, `setwindow`).
 void hide_text_window(Engine& e, bool force = false);
+// Hide text window before a scene change; `standing` for the standing-picture commands, which leave
+// the window on the screen in erase mode 2.
+void hide_text_window_for_scene(Engine& e, bool standing);
 // Copies the window rectangle of the display surface to the window.
 void present_window_rect(Engine& e);
 // Copies a rectangle of the display surface to the window (clipped to the screen).

@@ -6,6 +6,7 @@
 
 #include "app/engine.h"
 #include "app/pump.h"
+#include "graphics/blend.h"
 #include "script/loader.h"
 #include "text/glyph.h"
 #include "text/text_window.h"
@@ -136,8 +137,8 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
       last_step = now;
       if (draw) {
         area.restore(e);
-        Rect all{0, 0, e.graphics.display.width - 1, e.graphics.display.height - 1};
-        draw_image_cell(*cursor, cursor->current_cell, e.graphics.display, cx, cy, all);
+        // The cursor's own transparency mode and alpha, as a sprite is drawn.
+        draw_surface(*cursor, e.graphics.display, nullptr, cx, cy, e.app.screen_w, e.app.screen_h);
         area.dirty = true;
         present_area(e, area.x, area.y, area.w, area.h);
       }

@@ -198,19 +198,18 @@ void cmd_texton(Engine& e) {
   TextState& t = e.text;
   set_chips_visible(e, true);
   t.window_visible = true;
-  add_dirty_all(e);
-  show_window_rect(e);
+  show_window_with_effect(e, true);
   t.window_shown = true;
 }
 
 void cmd_texthide(Engine& e) {
   e.text.text_hidden = true;
-  show_window_rect(e);
+  show_window_with_effect(e, false);
 }
 
 void cmd_textshow(Engine& e) {
   e.text.text_hidden = false;
-  show_window_rect(e);
+  show_window_with_effect(e, false);
 }
 
 void cmd_textclear(Engine& e) {
