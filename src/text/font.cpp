@@ -4,27 +4,30 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_BITMAP_H
 #include <iconv.h>
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "app/engine.h"
 
 namespace kv {
 
 void reduce_3x3(const uint8_t* src, int32_t src_stride, uint8_t* dst, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return;
+  // Separable: the rows weighted 1 2 1 first (a loop the compiler vectorises), then the columns of
+  // each block weighted 1 2 1. The sum and the shift are those of the 3x3 kernel.
+  std::vector<uint16_t> v(size_t(3) * size_t(w));
+  uint16_t* __restrict col = v.data();
   for (int32_t j = 0; j < h; ++j) {
-    const uint8_t* r0 = src + size_t(3 * j) * size_t(src_stride);
-    const uint8_t* r1 = r0 + src_stride;
-    const uint8_t* r2 = r1 + src_stride;
-    uint8_t* out = dst + size_t(j) * size_t(w);
-    for (int32_t i = 0; i < w; ++i) {
-      int32_t c = 3 * i;
-      int32_t sum = r0[c] + 2 * r0[c + 1] + r0[c + 2] + 2 * r1[c] + 4 * r1[c + 1] + 2 * r1[c + 2] + r2[c] +
-                    2 * r2[c + 1] + r2[c + 2];
-      out[i] = uint8_t(sum >> 4);
-    }
+    const uint8_t* __restrict r0 = src + size_t(3 * j) * size_t(src_stride);
+    const uint8_t* __restrict r1 = r0 + src_stride;
+    const uint8_t* __restrict r2 = r1 + src_stride;
+    for (int32_t c = 0; c < 3 * w; ++c) col[c] = uint16_t(r0[c] + 2 * r1[c] + r2[c]);
+    uint8_t* __restrict out = dst + size_t(j) * size_t(w);
+    for (int32_t i = 0; i < w; ++i) out[i] = uint8_t((col[3 * i] + 2 * col[3 * i + 1] + col[3 * i + 2]) >> 4);
   }
 }
 
@@ -163,10 +166,38 @@ struct FontEngine::Impl {
     return fallback;
   }
 
+  // Renders the loaded outline straight into `buf` (all zero) with its pen at (pen_x, baseline): the
+  // same rasteriser FT_Render_Glyph runs, on the outline moved by whole pixels, so the coverage is
+  // the same without the glyph bitmap and the copy. Outlines whose contours overlap take
+  // FreeType's own path (it renders those differently).
+  bool render_direct(FT_GlyphSlot slot, uint8_t* buf, int32_t bw, int32_t bh, int32_t pen_x, int32_t baseline) {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+#ifdef FT_OUTLINE_OVERLAP
+    if (slot->outline.flags & FT_OUTLINE_OVERLAP) return false;
+#endif
+    FT_Bitmap target;
+    FT_Bitmap_Init(&target);
+    target.rows = unsigned(bh);
+    target.width = unsigned(bw);
+    target.pitch = bw;
+    target.buffer = buf;
+    target.pixel_mode = FT_PIXEL_MODE_GRAY;
+    target.num_grays = 256;
+    // Bitmap rows count from the bottom in outline space: buffer row y is outline row bh - 1 - y.
+    FT_Outline_Translate(&slot->outline, FT_Pos(pen_x) * 64, FT_Pos(bh - baseline) * 64);
+    FT_Raster_Params params{};
+    params.target = &target;
+    params.source = &slot->outline;
+    params.flags = FT_RASTER_FLAG_AA;
+    FT_Outline_Render(lib, &slot->outline, &params);
+    return true;
+  }
+
   // Draws one code point into `buf` (bw x bh, coverage kept as the maximum) with its pen at
-  // (pen_x, baseline). `em_w` is the full-width advance, `cell_h` the font's cell height.
+  // (pen_x, baseline). `em_w` is the full-width advance, `cell_h` the font's cell height. `fresh`:
+  // nothing has been drawn into `buf` yet.
   void draw_char(FT_Face primary, char32_t cp, uint8_t* buf, int32_t bw, int32_t bh, int32_t pen_x, int32_t pen_y_top,
-                 int32_t em_w, int32_t cell_h, bool bold) {
+                 int32_t em_w, int32_t cell_h, bool bold, bool fresh) {
     FT_Face f = primary;
     FT_UInt gi = f ? FT_Get_Char_Index(f, cp) : 0;
     if (gi == 0) {
@@ -181,8 +212,9 @@ struct FontEngine::Impl {
     if (FT_Load_Glyph(f, gi, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return;
     FT_GlyphSlot slot = f->glyph;
     if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, em_h * 64 / 24);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     int32_t baseline = pen_y_top + int32_t(int64_t(f->ascender) * em_h / f->units_per_EM);
+    if (fresh && render_direct(slot, buf, bw, bh, pen_x, baseline)) return;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& bm = slot->bitmap;
     int32_t left = pen_x + slot->bitmap_left, top = baseline - slot->bitmap_top;
     for (int32_t r = 0; r < int32_t(bm.rows); ++r) {
@@ -202,8 +234,10 @@ struct FontEngine::Impl {
   void draw_run(FT_Face f, const std::vector<char32_t>& cps, bool double_byte, uint8_t* buf, int32_t bw, int32_t bh,
                 int32_t font_h, int32_t half_w, bool bold) {
     int32_t pen = 0;
+    bool fresh = true;
     for (char32_t cp : cps) {
-      draw_char(f, cp, buf, bw, bh, pen, 0, 2 * half_w, font_h, bold);
+      draw_char(f, cp, buf, bw, bh, pen, 0, 2 * half_w, font_h, bold, fresh);
+      fresh = false;
       pen += double_byte ? 2 * half_w : half_w;
     }
   }
@@ -217,20 +251,42 @@ std::string FontEngine::resolved_file(std::string_view face) {
   return impl_->file_of_name[std::string(face)];
 }
 
-std::vector<uint8_t> FontEngine::draw_cell(const GlyphRequest& req, int32_t scale) {
-  int32_t sw = std::max<int32_t>(1, scale * req.w), sh = std::max<int32_t>(1, scale * req.h);
-  std::vector<uint8_t> out(size_t(sw) * size_t(sh), 0);
+namespace {
+
+// Bold's second drawing one pixel to the right: each pixel becomes the larger of itself and its left
+// neighbour (as they were before this pass).
+void bold_pass(uint8_t* buf, int32_t w, int32_t h, std::vector<uint8_t>& scratch) {
+  if (w < 2) return;
+  scratch.resize(size_t(w));
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* __restrict r = buf + size_t(y) * size_t(w);
+    uint8_t* __restrict old = scratch.data();
+    std::copy_n(r, size_t(w), old);
+    for (int32_t x = 1; x < w; ++x) r[x] = std::max(old[x], old[x - 1]);
+  }
+}
+
+// Cells larger than this are drawn blank: a 3x picture of a bigger cell would take tens of
+// megabytes for text no screen can show.
+constexpr int32_t kMaxCellSize = 1024;
+
+}  // namespace
+
+void FontEngine::draw_cell_into(const GlyphRequest& req, int32_t scale, std::vector<uint8_t>& out) {
+  const int32_t sw = std::max<int32_t>(1, scale * req.w), sh = std::max<int32_t>(1, scale * req.h);
+  out.assign(size_t(sw) * size_t(sh), 0);
+  if (req.w > kMaxCellSize || req.h > kMaxCellSize) return;
   bool double_byte = false;
-  std::vector<char32_t> cps = impl_->decode(req.b1, req.b2, &double_byte);
-  if (cps.empty() || cps[0] == 0) return out;
+  const std::vector<char32_t> cps = impl_->decode(req.b1, req.b2, &double_byte);
+  if (cps.empty() || cps[0] == 0) return;
   FT_Face f = impl_->face_for(req.face);
-  bool rotate = req.vertical && (!double_byte || rotates_in_vertical(cps[0]));
+  const bool rotate = req.vertical && (!double_byte || rotates_in_vertical(cps[0]));
   if (!rotate) {
     impl_->draw_run(f, cps, double_byte, out.data(), sw, sh, sh, sw / 2, req.bold);
     if (req.vertical && shifts_in_vertical(cps[0])) {
       // Move the mark from the bottom-left quarter to the top-right quarter.
       std::vector<uint8_t> moved(out.size(), 0);
-      int32_t dx = sw * 5 / 8, dy = sh * 5 / 8;
+      const int32_t dx = sw * 5 / 8, dy = sh * 5 / 8;
       for (int32_t y = dy; y < sh; ++y)
         for (int32_t x = 0; x + dx < sw; ++x) moved[size_t(y - dy) * sw + size_t(x + dx)] = out[size_t(y) * sw + x];
       out.swap(moved);
@@ -242,38 +298,82 @@ std::vector<uint8_t> FontEngine::draw_cell(const GlyphRequest& req, int32_t scal
     for (int32_t v = 0; v < sw; ++v)
       for (int32_t u = 0; u < sh; ++u) out[size_t(u) * sw + size_t(sw - 1 - v)] = run[size_t(v) * sh + u];
   }
-  if (req.bold) {
-    // Bold is also drawn a second time one pixel to the right.
-    for (int32_t y = 0; y < sh; ++y) {
-      uint8_t* r = out.data() + size_t(y) * sw;
-      for (int32_t x = sw - 1; x > 0; --x) r[x] = std::max(r[x], r[x - 1]);
-    }
-  }
+  if (req.bold) bold_pass(out.data(), sw, sh, row_scratch_);
+}
+
+std::vector<uint8_t> FontEngine::draw_cell(const GlyphRequest& req, int32_t scale) {
+  std::vector<uint8_t> out;
+  draw_cell_into(req, scale, out);
   return out;
 }
 
+uint16_t FontEngine::face_id(std::string_view face) {
+  if (last_face_ < faces_.size() && faces_[last_face_] == face) return uint16_t(last_face_);
+  for (size_t k = 0; k < faces_.size(); ++k)
+    if (faces_[k] == face) return uint16_t(last_face_ = k);
+  // A script that names endless faces starts the cache over rather than run out of ids.
+  if (faces_.size() >= 0xFFFF) clear_cache();
+  faces_.emplace_back(face);
+  return uint16_t(last_face_ = faces_.size() - 1);
+}
+
+void FontEngine::clear_cache() {
+  slots_.clear();
+  arena_.clear();
+  cached_ = 0;
+  faces_.clear();
+  last_face_ = 0;
+}
+
 const uint8_t* FontEngine::coverage(const GlyphRequest& req) {
-  std::string key;
-  key.reserve(req.face.size() + 16);
-  key.append(req.face);
-  char tail[14];
-  std::memcpy(tail, &req.w, 4);
-  std::memcpy(tail + 4, &req.h, 4);
-  tail[8] = char(req.b1);
-  tail[9] = char(req.b2);
-  tail[10] = char(req.bold);
-  tail[11] = char(req.vertical);
-  tail[12] = 0;
-  tail[13] = 0;
-  key.append(tail, sizeof tail);
-  auto it = cache_.find(key);
-  if (it != cache_.end()) return it->second.data();
+  const int32_t w = std::max<int32_t>(req.w, 1), h = std::max<int32_t>(req.h, 1);
+  const size_t n = size_t(w) * size_t(h);
+  if (req.w > kMaxCellSize || req.h > kMaxCellSize || req.w < 0 || req.h < 0) {
+    scratch_cov_.assign(n, 0);
+    return scratch_cov_.data();
+  }
+  // Key: face id, width and height (11 bits each, up to 1024), the two bytes, bold, vertical.
+  const uint64_t key = (uint64_t(face_id(req.face)) << 40 | uint64_t(req.w) << 29 | uint64_t(req.h) << 18 |
+                        uint64_t(req.b1) << 10 | uint64_t(req.b2) << 2 | uint64_t(req.bold) << 1 |
+                        uint64_t(req.vertical)) + 1;  // 0 marks an empty slot
+  if (!slots_.empty()) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = size_t(key * 0x9E3779B97F4A7C15ull >> 32) & mask;; k = (k + 1) & mask) {
+      if (slots_[k].key == key) return arena_.data() + slots_[k].offset;
+      if (slots_[k].key == 0) break;
+    }
+  }
   // The cache is bounded: a game that cycles through many sizes starts over rather than grow.
-  if (cache_.size() >= 8192) cache_.clear();
-  std::vector<uint8_t> big = draw_cell(req, 3);
-  std::vector<uint8_t> cov(size_t(std::max(req.w, 1)) * size_t(std::max(req.h, 1)), 0);
-  if (req.w > 0 && req.h > 0) reduce_3x3(big.data(), 3 * req.w, cov.data(), req.w, req.h);
-  return cache_.emplace(std::move(key), std::move(cov)).first->second.data();
+  if (cached_ >= 8192 || arena_.size() + n > (size_t(32) << 20)) {
+    // Only the glyphs go; face ids stay valid, so the key above still holds.
+    slots_.clear();
+    arena_.clear();
+    cached_ = 0;
+  }
+  if (slots_.empty() || (cached_ + 1) * 2 > slots_.size()) grow_slots();
+  draw_cell_into(req, 3, big_);
+  const size_t offset = arena_.size();
+  arena_.resize(offset + n, 0);
+  if (req.w > 0 && req.h > 0) reduce_3x3(big_.data(), 3 * req.w, arena_.data() + offset, req.w, req.h);
+  insert_slot(key, offset);
+  return arena_.data() + offset;
+}
+
+void FontEngine::insert_slot(uint64_t key, size_t offset) {
+  const size_t mask = slots_.size() - 1;
+  size_t k = size_t(key * 0x9E3779B97F4A7C15ull >> 32) & mask;
+  while (slots_[k].key != 0) k = (k + 1) & mask;
+  slots_[k] = {key, offset};
+  ++cached_;
+}
+
+void FontEngine::grow_slots() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(std::max<size_t>(256, old.size() * 2), Slot{});
+  cached_ = 0;
+  for (const Slot& s : old)
+    if (s.key != 0) insert_slot(s.key, s.offset);
 }
 
 FontEngine& fonts(Engine& e) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -40,13 +39,30 @@ class FontEngine {
 
   // The font file fontconfig chose for a face name (for tests and the font menu).
   std::string resolved_file(std::string_view face);
-  size_t cache_size() const { return cache_.size(); }
-  void clear_cache() { cache_.clear(); }
+  size_t cache_size() const { return cached_; }
+  void clear_cache();
 
  private:
   struct Impl;
+  struct Slot {
+    uint64_t key = 0;  // 0: empty
+    size_t offset = 0;
+  };
+  void draw_cell_into(const GlyphRequest& req, int32_t scale, std::vector<uint8_t>& out);
+  uint16_t face_id(std::string_view face);
+  void insert_slot(uint64_t key, size_t offset);
+  void grow_slots();
+
   std::unique_ptr<Impl> impl_;
-  std::unordered_map<std::string, std::vector<uint8_t>> cache_;
+  // The glyph cache: open addressing over packed keys; the coverage of every cached cell lies in
+  // one arena (a pointer stays valid until the next call, as the arena may move).
+  std::vector<Slot> slots_;
+  std::vector<uint8_t> arena_;
+  size_t cached_ = 0;
+  std::vector<std::string> faces_;
+  size_t last_face_ = 0;
+  // Reused work buffers: the 3x picture, one row for the bold pass, a blank cell.
+  std::vector<uint8_t> big_, row_scratch_, scratch_cov_;
 };
 
 // The engine's font engine, made on first use for the engine's code page.

@@ -1,8 +1,9 @@
-// Blending of text: the multiply table, glyph coverage into the screen and the text layers, the
+// Blending of text: glyph coverage into the screen and the text layers, the
 // text window's background and text overlay.
 #pragma once
 #include <cstdint>
 
+#include "graphics/blend.h"
 #include "graphics/screen.h"
 #include "graphics/surface.h"
 
@@ -11,9 +12,6 @@ namespace kv {
 struct Engine;
 struct TextState;
 
-// T[a][b] = floor(a * b / 255), built once.
-const uint8_t* multiply_table();
-inline uint8_t mul255(int32_t a, int32_t b) { return multiply_table()[size_t(a) * 256 + size_t(b)]; }
 
 struct Rgb {
   uint8_t r = 255, g = 255, b = 255;

@@ -97,6 +97,92 @@ INSTANTIATE_TEST_SUITE_P(Shadows, BlendTest,
                          ::testing::Values(BlendCase{false, false, 0, 0}, BlendCase{true, false, 0, 0},
                                            BlendCase{true, true, 2, 1}, BlendCase{true, true, -1, -1}));
 
+// The per-pixel rules, one pixel at a time in the order the rules give, as a reference for the row
+// kernels: random cells at random places (partly off the surface), every shadow mode.
+struct RefScreen {
+  Surface s;
+  void dark(int x, int y, int a) {
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    for (int k = 0; k < 3; ++k) s.row(y)[x * 3 + k] = uint8_t(T(s.row(y)[x * 3 + k], 255 - a));
+  }
+  void blend(int x, int y, int a, const int c[3]) {
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    for (int k = 0; k < 3; ++k) {
+      uint8_t& p = s.row(y)[x * 3 + k];
+      p = uint8_t(std::min(255, T(p, 255 - a) + c[k]));
+    }
+  }
+};
+
+TEST(Glyph, RowKernelsMatchPerPixelRulesEverywhere) {
+  std::mt19937 rng(11);
+  auto r = run_script(game_body(""));
+  Engine& e = *r.engine;
+  TextState& t = e.text;
+  for (int round = 0; round < 300; ++round) {
+    const int w = 1 + int(rng() % 30), h = 1 + int(rng() % 30);
+    std::vector<uint8_t> cov(size_t(w * h));
+    for (auto& v : cov) v = rng() % 3 == 0 ? 0 : rng() % 4 == 0 ? 255 : uint8_t(rng());
+    const int x = int(rng() % 80) - 20, y = int(rng() % 60) - 20;
+    const ShadowRule sh{rng() % 3 != 0, rng() % 2 == 0, int(rng() % 7) - 3, int(rng() % 7) - 3};
+    const Rgb colour{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    Surface screen = grey(50, 40, 0);
+    for (auto& v : screen.pixels) v = uint8_t(rng());
+    RefScreen ref{screen};
+    clear_text_layers(e);
+    blend_cell(screen, &t, cov.data(), w, h, x, y, colour, sh);
+
+    if (sh.on && sh.offset)
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+          if (int a = cov[size_t(j * w + i)]) ref.dark(x + i + sh.dx, y + j + sh.dy, a);
+    const int ch[3] = {colour.b, colour.g, colour.r};
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        const int a = cov[size_t(j * w + i)];
+        const int px = x + i, py = y + j;
+        if (px >= 0 && py >= 0 && px < t.layer_w && py < t.layer_h) {
+          ASSERT_EQ(t.alpha_layer[size_t(py * t.layer_w + px)], a);
+          for (int k = 0; k < 3; ++k) ASSERT_EQ(t.colour_layer.row(py)[px * 3 + k], T(ch[k], a));
+        }
+        if (!a) continue;
+        const int c[3] = {T(ch[0], a), T(ch[1], a), T(ch[2], a)};
+        ref.blend(px, py, a, c);
+        if (sh.on && !sh.offset) ref.dark(px + 1, py, a);
+      }
+    ASSERT_EQ(screen.pixels, ref.s.pixels) << "round " << round;
+
+    // The window overlay of those layers over a random picture, clipped to a random rectangle.
+    t.window_visible = true;
+    t.win.colour = 0xFFFFFF;
+    t.win.shadow = sh.on;
+    t.shadow_offset = sh.offset;
+    t.shadow_dx = sh.dx;
+    t.shadow_dy = sh.dy;
+    Surface dst = grey(e.app.screen_w, e.app.screen_h, 0);
+    for (size_t k = 0; k < dst.pixels.size(); k += 7) dst.pixels[k] = uint8_t(rng());
+    RefScreen want{dst};
+    const Rect clip{int(rng() % 40), int(rng() % 40), int(rng() % 60), int(rng() % 60)};
+    compose_window(e, dst, clip);
+    const Rect a{std::max(clip.left, 0), std::max(clip.top, 0), clip.right, clip.bottom};
+    auto alpha = [&](int px, int py) { return int(t.alpha_layer[size_t(py * t.layer_w + px)]); };
+    if (sh.on && sh.offset)
+      for (int py = a.top; py <= a.bottom; ++py)
+        for (int px = a.left; px <= a.right; ++px)
+          if (int v = alpha(px, py)) want.dark(px + sh.dx, py + sh.dy, v);
+    for (int py = a.top; py <= a.bottom; ++py)
+      for (int px = a.left; px <= a.right; ++px) {
+        const int v = alpha(px, py);
+        if (!v) continue;
+        const uint8_t* cl = t.colour_layer.row(py) + px * 3;
+        const int c[3] = {cl[0], cl[1], cl[2]};
+        want.blend(px, py, v, c);
+        if (sh.on && !sh.offset) want.dark(px + 1, py, v);
+      }
+    ASSERT_EQ(dst.pixels, want.s.pixels) << "round " << round;
+  }
+}
+
 TEST(Glyph, WindowFilterAndTextOverlay) {
   struct Case {
     int32_t colour;
