@@ -26,77 +26,68 @@ namespace {
 inline uint8_t* px(Surface& s, int32_t x, int32_t y) { return s.row(y) + size_t(x) * 3; }
 inline bool inside(const Surface& s, int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < s.width && y < s.height; }
 
-// Row kernels. Each works on n pixels with no overlap between its buffers, so the compiler can
-// vectorise them; mul255 is the exact floor(a * b / 255). Coverage 0 leaves a pixel as it was in
-// every kernel (T[p][255] = p, T[c][0] = 0), so no kernel needs a per-pixel test. The blend sum
-// T[p][255 - a] + T[c][a] never exceeds 255, so the clamp of the rule is implicit.
+// Byte kernels. Pixels are B, G, R bytes; a coverage row is first spread to one value per byte so that
+// every kernel is a plain loop over bytes with no overlap between its buffers, which the compiler
+// vectorises; mul255 is the exact floor(a * b / 255). Coverage 0 leaves a byte as it was in every
+// kernel (T[p][255] = p, T[c][0] = 0), so no kernel needs a per-pixel test.
 
-// p = T[p][255 - a] per channel.
-void darken_row(uint8_t* __restrict p, const uint8_t* __restrict cov, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t na = 255u - cov[i];
-    p[3 * i] = mul255(p[3 * i], na);
-    p[3 * i + 1] = mul255(p[3 * i + 1], na);
-    p[3 * i + 2] = mul255(p[3 * i + 2], na);
+// Three bytes per coverage value.
+void spread(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = in[i];
+}
+
+// p = T[p][255 - a].
+void darken_bytes(uint8_t* __restrict p, const uint8_t* __restrict a, int32_t m) {
+  for (int32_t k = 0; k < m; ++k) p[k] = mul255(p[k], 255u - a[k]);
+}
+
+// out = T[c][a].
+void colour_bytes(uint8_t* __restrict out, const uint8_t* __restrict c, const uint8_t* __restrict a, int32_t m) {
+  for (int32_t k = 0; k < m; ++k) out[k] = mul255(c[k], a[k]);
+}
+
+// p = min(255, T[T[p][255 - s]][255 - a] + add): the text rule, after the left neighbour's shadow s
+// (s = nullptr: no shadow).
+void blend_bytes(uint8_t* __restrict p, const uint8_t* __restrict a, const uint8_t* __restrict s,
+                 const uint8_t* __restrict add, int32_t m) {
+  if (s) {
+    for (int32_t k = 0; k < m; ++k)
+      p[k] = uint8_t(std::min<uint32_t>(255u, mul255(mul255(p[k], 255u - s[k]), 255u - a[k]) + add[k]));
+  } else {
+    for (int32_t k = 0; k < m; ++k) p[k] = uint8_t(std::min<uint32_t>(255u, mul255(p[k], 255u - a[k]) + add[k]));
   }
 }
 
-// p = T[p][255 - a] + T[colour][a] per channel; `prev` (or nullptr) is the coverage of each pixel's
-// left neighbour, whose right-hand shadow darkens the pixel first.
-void blend_row_colour(uint8_t* __restrict p, const uint8_t* __restrict cov, const uint8_t* __restrict prev,
-                      int32_t n, const uint8_t col[3]) {
-  const uint32_t cb = col[0], cg = col[1], cr = col[2];
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t a = cov[i], na = 255u - a, ns = prev ? 255u - prev[i] : 255u;
-    p[3 * i] = uint8_t(mul255(mul255(p[3 * i], ns), na) + mul255(cb, a));
-    p[3 * i + 1] = uint8_t(mul255(mul255(p[3 * i + 1], ns), na) + mul255(cg, a));
-    p[3 * i + 2] = uint8_t(mul255(mul255(p[3 * i + 2], ns), na) + mul255(cr, a));
-  }
-}
-
-// The same with the coloured value of every pixel given (the text colour layer).
-void blend_row_layer(uint8_t* __restrict p, const uint8_t* __restrict cov, const uint8_t* __restrict prev,
-                     const uint8_t* __restrict c, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t na = 255u - cov[i], ns = prev ? 255u - prev[i] : 255u;
-    // Layer values other code wrote need not stay below the coverage: the clamp is kept here.
-    p[3 * i] = uint8_t(std::min<uint32_t>(255u, mul255(mul255(p[3 * i], ns), na) + c[3 * i]));
-    p[3 * i + 1] = uint8_t(std::min<uint32_t>(255u, mul255(mul255(p[3 * i + 1], ns), na) + c[3 * i + 1]));
-    p[3 * i + 2] = uint8_t(std::min<uint32_t>(255u, mul255(mul255(p[3 * i + 2], ns), na) + c[3 * i + 2]));
-  }
-}
-
-// The text layers of n pixels: the coverage and T[colour][a].
-void store_row(uint8_t* __restrict alpha, uint8_t* __restrict colour, const uint8_t* __restrict cov, int32_t n,
-               const uint8_t col[3]) {
-  const uint32_t cb = col[0], cg = col[1], cr = col[2];
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t a = cov[i];
-    alpha[i] = uint8_t(a);
-    colour[3 * i] = mul255(cb, a);
-    colour[3 * i + 1] = mul255(cg, a);
-    colour[3 * i + 2] = mul255(cr, a);
-  }
-}
-
-// A row of n coverage values with a 0 before and after it, for kernels that also read each pixel's
-// left neighbour.
-class PaddedRow {
+// Work rows for one cell or window row of n pixels: the coverage spread to bytes with one pixel of
+// 0 before and after (so the left neighbour of pixel i is at i - 1), the colour repeated per pixel,
+// and the coloured values.
+class RowWork {
  public:
-  explicit PaddedRow(int32_t n) : n_(n) {
-    if (size_t(n) + 2 > local_.size()) heap_.resize(size_t(n) + 2);
-    data_ = heap_.empty() ? local_.data() : heap_.data();
-    data_[0] = 0;
-    data_[size_t(n) + 1] = 0;
+  RowWork(int32_t n, const uint8_t col[3]) : n_(n) {
+    const size_t bytes = size_t(3) * (size_t(n) + 2);
+    if (bytes > kLocal) heap_.resize(bytes * 3);
+    uint8_t* base = heap_.empty() ? local_.data() : heap_.data();
+    cov_ = base;
+    colour_ = base + bytes;
+    coloured_ = base + 2 * bytes;
+    std::fill_n(cov_, 3, uint8_t(0));
+    std::fill_n(cov_ + 3 * (size_t(n) + 1), 3, uint8_t(0));
+    if (col)
+      for (int32_t i = 0; i < n + 2; ++i) std::copy_n(col, 3, colour_ + 3 * size_t(i));
   }
-  void fill(const uint8_t* row) { std::copy_n(row, size_t(n_), data_ + 1); }
-  const uint8_t* cells() const { return data_ + 1; }
+  // Spreads a row of n coverage values.
+  void load(const uint8_t* row) { spread(row, cov_ + 3, n_); }
+  // The spread coverage of pixel i (i = -1 and i = n are the zero padding).
+  const uint8_t* cov(int32_t i) const { return cov_ + 3 * (i + 1); }
+  const uint8_t* colour(int32_t i) const { return colour_ + 3 * (i + 1); }
+  uint8_t* coloured(int32_t i) { return coloured_ + 3 * (i + 1); }
 
  private:
+  static constexpr size_t kLocal = 3 * 3 * 130;
   int32_t n_;
-  std::array<uint8_t, 514> local_;
+  std::array<uint8_t, kLocal> local_;
   std::vector<uint8_t> heap_;
-  uint8_t* data_;
+  uint8_t *cov_, *colour_, *coloured_;
 };
 
 // The span [from, to) of a row of `len` cells starting at `at` that falls within [0, limit).
@@ -115,41 +106,40 @@ void blend_cell(Surface& screen, TextState* layers, const uint8_t* cov, int32_t 
   if (w <= 0 || h <= 0) return;
   const uint8_t col[3] = {colour.b, colour.g, colour.r};  // screen and layer bytes are B, G, R
   const bool screen_ok = !screen.empty() && screen.bits == 24;
+  RowWork work(w, col);
   if (shadow.on && shadow.offset && screen_ok) {
     // The shadow pass: every pixel at the offset of a covered pixel is darkened before any text.
     const Span sx = clip_span(x + shadow.dx, w, screen.width);
     for (int32_t j = 0; j < h && !sx.empty(); ++j) {
       const int32_t sy = y + j + shadow.dy;
       if (sy < 0 || sy >= screen.height) continue;
-      darken_row(px(screen, x + shadow.dx + sx.from, sy), cov + size_t(j) * size_t(w) + size_t(sx.from),
-                 sx.to - sx.from);
+      work.load(cov + size_t(j) * size_t(w));
+      darken_bytes(px(screen, x + shadow.dx + sx.from, sy), work.cov(sx.from), 3 * (sx.to - sx.from));
     }
   }
-  // With the plain shadow each pixel is first darkened by its left neighbour's coverage; the row is
-  // padded with a 0 on each side so that the pixel right of the cell takes the last column's shadow.
+  // With the plain shadow each pixel is first darkened by its left neighbour's coverage, and the pixel
+  // right of the cell takes the last column's shadow (its own coverage is the zero padding).
   const bool right_shadow = shadow.on && !shadow.offset;
-  const int32_t span_w = right_shadow ? w + 1 : w;
-  PaddedRow padded(right_shadow ? w : 0);
-  const Span sx = screen_ok ? clip_span(x, span_w, screen.width) : Span{0, 0};
+  const Span sx = screen_ok ? clip_span(x, right_shadow ? w + 1 : w, screen.width) : Span{0, 0};
+  const Span lx = layers ? clip_span(x, w, std::min(layers->layer_w, layers->colour_layer.width)) : Span{0, 0};
   for (int32_t j = 0; j < h; ++j) {
     const int32_t sy = y + j;
+    const bool on_screen = !sx.empty() && sy >= 0 && sy < screen.height;
+    const bool on_layers = !lx.empty() && sy >= 0 && sy < layers->layer_h && sy < layers->colour_layer.height;
+    if (!on_screen && !on_layers) continue;
     const uint8_t* row = cov + size_t(j) * size_t(w);
-    if (screen_ok && !sx.empty() && sy >= 0 && sy < screen.height) {
-      uint8_t* p = px(screen, x + sx.from, sy);
-      if (right_shadow) {
-        padded.fill(row);
-        blend_row_colour(p, padded.cells() + sx.from, padded.cells() - 1 + sx.from, sx.to - sx.from, col);
-      } else {
-        blend_row_colour(p, row + sx.from, nullptr, sx.to - sx.from, col);
-      }
+    work.load(row);
+    colour_bytes(work.coloured(0), work.colour(0), work.cov(0), 3 * (w + 1));
+    if (on_screen)
+      blend_bytes(px(screen, x + sx.from, sy), work.cov(sx.from), right_shadow ? work.cov(sx.from - 1) : nullptr,
+                  work.coloured(sx.from), 3 * (sx.to - sx.from));
+    if (on_layers) {
+      // The layers are written for every pixel of the cell: covered pixels get their values, others 0.
+      TextState& t = *layers;
+      std::copy_n(row + lx.from, size_t(lx.to - lx.from),
+                  t.alpha_layer.data() + size_t(sy) * size_t(t.layer_w) + size_t(x + lx.from));
+      std::copy_n(work.coloured(lx.from), size_t(3) * size_t(lx.to - lx.from), px(t.colour_layer, x + lx.from, sy));
     }
-    if (!layers || sy < 0 || sy >= layers->layer_h) continue;
-    // The layers are written for every pixel of the cell: covered pixels get their values, others 0.
-    TextState& t = *layers;
-    const Span lx = clip_span(x, w, std::min(t.layer_w, t.colour_layer.width));
-    if (lx.empty() || sy >= t.colour_layer.height) continue;
-    store_row(t.alpha_layer.data() + size_t(sy) * size_t(t.layer_w) + size_t(x + lx.from),
-              px(t.colour_layer, x + lx.from, sy), row + lx.from, lx.to - lx.from, col);
   }
 }
 
@@ -166,9 +156,15 @@ void blend_ruby_glyph(TextState& t, Surface& screen, const uint8_t* cov, int32_t
       const uint8_t a = cov[size_t(j) * size_t(w) + size_t(i)];
       const int32_t sx = x + i, sy = y + j;
       if (a == 0) continue;
-      if (inside(screen, sx, sy)) blend_row_colour(px(screen, sx, sy), &a, nullptr, 1, col);
-      if (sx >= 0 && sy >= 0 && sx < std::min(t.layer_w, t.colour_layer.width) && sy < std::min(t.layer_h, t.colour_layer.height))
-        store_row(t.alpha_layer.data() + size_t(sy) * size_t(t.layer_w) + size_t(sx), px(t.colour_layer, sx, sy), &a, 1, col);
+      const uint8_t a3[3] = {a, a, a};
+      uint8_t cval[3];
+      colour_bytes(cval, col, a3, 3);
+      if (inside(screen, sx, sy)) blend_bytes(px(screen, sx, sy), a3, nullptr, cval, 3);
+      if (sx >= 0 && sy >= 0 && sx < std::min(t.layer_w, t.colour_layer.width) &&
+          sy < std::min(t.layer_h, t.colour_layer.height)) {
+        t.alpha_layer[size_t(sy) * size_t(t.layer_w) + size_t(sx)] = a;
+        std::copy_n(cval, 3, px(t.colour_layer, sx, sy));
+      }
       // The ruby's shadow quarters the pixel to the right of any well-covered pixel.
       if (shadow && a > 64 && inside(screen, sx + 1, sy)) {
         uint8_t* p = px(screen, sx + 1, sy);
@@ -209,29 +205,25 @@ void compose_window(Engine& e, Surface& dst, const Rect& clip) {
   const int32_t n = right - r.left + 1;
   if (n <= 0) return;
   auto alpha_row = [&](int32_t y) { return t.alpha_layer.data() + size_t(y) * size_t(t.layer_w) + size_t(r.left); };
+  RowWork work(n, nullptr);
   if (t.win.shadow && t.shadow_offset) {
     // The shadow pass, before any text: the pixel at the offset of each covered pixel is darkened.
     const Span sx = clip_span(r.left + t.shadow_dx, n, dst.width);
     for (int32_t y = r.top; y <= bottom && !sx.empty(); ++y) {
       const int32_t sy = y + t.shadow_dy;
       if (sy < 0 || sy >= dst.height) continue;
-      darken_row(px(dst, r.left + t.shadow_dx + sx.from, sy), alpha_row(y) + sx.from, sx.to - sx.from);
+      work.load(alpha_row(y));
+      darken_bytes(px(dst, r.left + t.shadow_dx + sx.from, sy), work.cov(sx.from), 3 * (sx.to - sx.from));
     }
   }
   const bool right_shadow = t.win.shadow && !t.shadow_offset;
-  PaddedRow padded(right_shadow ? n : 0);
   for (int32_t y = r.top; y <= bottom; ++y) {
-    const uint8_t* a = alpha_row(y);
     uint8_t* p = px(dst, r.left, y);
-    if (!right_shadow) {
-      blend_row_layer(p, a, nullptr, px(t.colour_layer, r.left, y), n);
-      continue;
-    }
-    // Each pixel takes its left neighbour's shadow, then its own text; the pixel after the last
-    // one only the shadow.
-    padded.fill(a);
-    blend_row_layer(p, padded.cells(), padded.cells() - 1, px(t.colour_layer, r.left, y), n);
-    if (r.left + n < dst.width) darken_row(p + size_t(n) * 3, padded.cells() + n - 1, 1);
+    work.load(alpha_row(y));
+    // With the plain shadow each pixel takes its left neighbour's shadow, then its own text; the
+    // pixel after the last one only the shadow.
+    blend_bytes(p, work.cov(0), right_shadow ? work.cov(-1) : nullptr, px(t.colour_layer, r.left, y), 3 * n);
+    if (right_shadow && r.left + n < dst.width) darken_bytes(p + size_t(n) * 3, work.cov(n - 1), 3);
   }
 }
 
