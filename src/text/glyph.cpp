@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "app/engine.h"
@@ -77,6 +78,8 @@ class RowWork {
   }
   // Spreads a row of n coverage values.
   void load(const uint8_t* row) { spread(row, cov_ + 3, n_); }
+  // Spreads only the values [from, to) of the row.
+  void load(const uint8_t* row, int32_t from, int32_t to) { spread(row + from, cov_ + 3 * (from + 1), to - from); }
   // The spread coverage of pixel i (i = -1 and i = n are the zero padding).
   const uint8_t* cov(int32_t i) const { return cov_ + 3 * (i + 1); }
   const uint8_t* colour(int32_t i) const { return colour_ + 3 * (i + 1); }
@@ -89,6 +92,28 @@ class RowWork {
   std::vector<uint8_t> heap_;
   uint8_t *cov_, *colour_, *coloured_;
 };
+
+// The first and one past the last non-zero value of a row of coverage ({0, 0} when all are zero);
+// eight bytes at a time, as most of a window row is usually empty.
+struct Ink {
+  int32_t first, end;
+};
+Ink find_ink(const uint8_t* row, int32_t n) {
+  int32_t f = 0;
+  for (uint64_t v = 0; f + 8 <= n; f += 8) {
+    std::memcpy(&v, row + f, 8);
+    if (v) break;
+  }
+  while (f < n && row[f] == 0) ++f;
+  if (f == n) return {0, 0};
+  int32_t e = n;
+  for (uint64_t v = 0; e - 8 >= f; e -= 8) {
+    std::memcpy(&v, row + e - 8, 8);
+    if (v) break;
+  }
+  while (row[e - 1] == 0) --e;
+  return {f, e};
+}
 
 // The span [from, to) of a row of `len` cells starting at `at` that falls within [0, limit).
 struct Span {
@@ -206,24 +231,34 @@ void compose_window(Engine& e, Surface& dst, const Rect& clip) {
   if (n <= 0) return;
   auto alpha_row = [&](int32_t y) { return t.alpha_layer.data() + size_t(y) * size_t(t.layer_w) + size_t(r.left); };
   RowWork work(n, nullptr);
-  if (t.win.shadow && t.shadow_offset) {
+  const bool offset_shadow = t.win.shadow && t.shadow_offset;
+  if (offset_shadow) {
     // The shadow pass, before any text: the pixel at the offset of each covered pixel is darkened.
-    const Span sx = clip_span(r.left + t.shadow_dx, n, dst.width);
-    for (int32_t y = r.top; y <= bottom && !sx.empty(); ++y) {
+    for (int32_t y = r.top; y <= bottom; ++y) {
       const int32_t sy = y + t.shadow_dy;
       if (sy < 0 || sy >= dst.height) continue;
-      work.load(alpha_row(y));
-      darken_bytes(px(dst, r.left + t.shadow_dx + sx.from, sy), work.cov(sx.from), 3 * (sx.to - sx.from));
+      const Ink ink = find_ink(alpha_row(y), n);
+      const Span sx = clip_span(r.left + t.shadow_dx, ink.end, dst.width);
+      const int32_t from = std::max(sx.from, ink.first);
+      if (from >= sx.to) continue;
+      work.load(alpha_row(y), from, sx.to);
+      darken_bytes(px(dst, r.left + t.shadow_dx + from, sy), work.cov(from), 3 * (sx.to - from));
     }
   }
   const bool right_shadow = t.win.shadow && !t.shadow_offset;
   for (int32_t y = r.top; y <= bottom; ++y) {
-    uint8_t* p = px(dst, r.left, y);
-    work.load(alpha_row(y));
+    // Pixels with coverage 0 keep their value; only the run from the first to the last covered pixel
+    // is blended (its neighbours outside the run are zero in the work row).
+    const Ink ink = find_ink(alpha_row(y), n);
+    if (ink.first == ink.end) continue;
+    work.load(alpha_row(y), std::max(ink.first - 1, 0), std::min(ink.end + 1, n));
+    uint8_t* p = px(dst, r.left + ink.first, y);
+    const int32_t len = ink.end - ink.first;
     // With the plain shadow each pixel takes its left neighbour's shadow, then its own text; the
-    // pixel after the last one only the shadow.
-    blend_bytes(p, work.cov(0), right_shadow ? work.cov(-1) : nullptr, px(t.colour_layer, r.left, y), 3 * n);
-    if (right_shadow && r.left + n < dst.width) darken_bytes(p + size_t(n) * 3, work.cov(n - 1), 3);
+    // pixel after the last covered one only the shadow.
+    blend_bytes(p, work.cov(ink.first), right_shadow ? work.cov(ink.first - 1) : nullptr,
+                px(t.colour_layer, r.left + ink.first, y), 3 * len);
+    if (right_shadow && r.left + ink.end < dst.width) darken_bytes(p + size_t(len) * 3, work.cov(ink.end - 1), 3);
   }
 }
 
