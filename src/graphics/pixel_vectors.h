@@ -1,0 +1,137 @@
+// Vector types for the row kernels: 128-bit with SSE2 (byte shuffles done through memory) and SSSE3,
+// and, when the including file asks for them, 256-bit AVX2 and 512-bit AVX-512BW. Like the kernels,
+// these sit in an anonymous namespace so each instruction-set file has its own copy.
+#pragma once
+
+namespace kv {
+namespace {
+
+struct Sse2 {
+  using R = __m128i;
+  using Narrow = void;
+  static constexpr int kBytes = 16;
+  static R load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void store(uint8_t* p, R v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static R load_lanes(const uint8_t* base, const int* off) { return load(base + off[0]); }
+  static R shuffle(R v, R idx) {
+    alignas(16) uint8_t in[16], at[16], out[16];
+    store(in, v);
+    store(at, idx);
+    for (int j = 0; j < 16; ++j) out[j] = in[at[j] & 15];
+    return load(out);
+  }
+  static R zero() { return _mm_setzero_si128(); }
+  static R set16(int16_t v) { return _mm_set1_epi16(v); }
+  static R set8(int8_t v) { return _mm_set1_epi8(v); }
+  static R unpacklo8(R a, R b) { return _mm_unpacklo_epi8(a, b); }
+  static R unpackhi8(R a, R b) { return _mm_unpackhi_epi8(a, b); }
+  static R packus16(R a, R b) { return _mm_packus_epi16(a, b); }
+  static R packs16(R a, R b) { return _mm_packs_epi16(a, b); }
+  static R mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
+  static R mulhi16(R a, R b) { return _mm_mulhi_epu16(a, b); }
+  static R srli7(R a) { return _mm_srli_epi16(a, 7); }
+  static R srli8(R a) { return _mm_srli_epi16(a, 8); }
+  static R slli8(R a) { return _mm_slli_epi16(a, 8); }
+  static R add16(R a, R b) { return _mm_add_epi16(a, b); }
+  static R sub16(R a, R b) { return _mm_sub_epi16(a, b); }
+  static R min16(R a, R b) { return _mm_min_epi16(a, b); }
+  static R max16(R a, R b) { return _mm_max_epi16(a, b); }
+  static R cmpgt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
+  static R cmpeq8(R a, R b) { return _mm_cmpeq_epi8(a, b); }
+  static R max8(R a, R b) { return _mm_max_epu8(a, b); }
+  static R adds8(R a, R b) { return _mm_adds_epu8(a, b); }
+  static R and_(R a, R b) { return _mm_and_si128(a, b); }
+  static R or_(R a, R b) { return _mm_or_si128(a, b); }
+  static R xor_(R a, R b) { return _mm_xor_si128(a, b); }
+  static R andnot_(R a, R b) { return _mm_andnot_si128(a, b); }
+  static bool all_eq8(R a, R b) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF; }
+};
+
+#if defined(KV_VECTORS_SSSE3)
+struct Ssse3 : Sse2 {
+  static R shuffle(R v, R idx) { return _mm_shuffle_epi8(v, idx); }
+};
+#endif
+
+#if defined(KV_VECTORS_AVX2)
+struct Avx2 {
+  using R = __m256i;
+  using Narrow = Ssse3;
+  static constexpr int kBytes = 32;
+  static R load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void store(uint8_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static R load_lanes(const uint8_t* base, const int* off) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(base + off[1]),
+                               reinterpret_cast<const __m128i*>(base + off[0]));
+  }
+  static R shuffle(R v, R idx) { return _mm256_shuffle_epi8(v, idx); }
+  static R zero() { return _mm256_setzero_si256(); }
+  static R set16(int16_t v) { return _mm256_set1_epi16(v); }
+  static R set8(int8_t v) { return _mm256_set1_epi8(v); }
+  static R unpacklo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
+  static R unpackhi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
+  static R packus16(R a, R b) { return _mm256_packus_epi16(a, b); }
+  static R packs16(R a, R b) { return _mm256_packs_epi16(a, b); }
+  static R mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
+  static R mulhi16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
+  static R srli7(R a) { return _mm256_srli_epi16(a, 7); }
+  static R srli8(R a) { return _mm256_srli_epi16(a, 8); }
+  static R slli8(R a) { return _mm256_slli_epi16(a, 8); }
+  static R add16(R a, R b) { return _mm256_add_epi16(a, b); }
+  static R sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
+  static R min16(R a, R b) { return _mm256_min_epi16(a, b); }
+  static R max16(R a, R b) { return _mm256_max_epi16(a, b); }
+  static R cmpgt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
+  static R cmpeq8(R a, R b) { return _mm256_cmpeq_epi8(a, b); }
+  static R max8(R a, R b) { return _mm256_max_epu8(a, b); }
+  static R adds8(R a, R b) { return _mm256_adds_epu8(a, b); }
+  static R and_(R a, R b) { return _mm256_and_si256(a, b); }
+  static R or_(R a, R b) { return _mm256_or_si256(a, b); }
+  static R xor_(R a, R b) { return _mm256_xor_si256(a, b); }
+  static R andnot_(R a, R b) { return _mm256_andnot_si256(a, b); }
+  static bool all_eq8(R a, R b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)) == -1; }
+};
+#endif
+
+#if defined(KV_VECTORS_AVX512)
+struct Avx512 {
+  using R = __m512i;
+  using Narrow = Avx2;
+  static constexpr int kBytes = 64;
+  static R load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+  static void store(uint8_t* p, R v) { _mm512_storeu_si512(p, v); }
+  static R load_lanes(const uint8_t* base, const int* off) {
+    const __m256i lo = Avx2::load_lanes(base, off), hi = Avx2::load_lanes(base, off + 2);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+  }
+  static R shuffle(R v, R idx) { return _mm512_shuffle_epi8(v, idx); }
+  static R zero() { return _mm512_setzero_si512(); }
+  static R set16(int16_t v) { return _mm512_set1_epi16(v); }
+  static R set8(int8_t v) { return _mm512_set1_epi8(v); }
+  static R unpacklo8(R a, R b) { return _mm512_unpacklo_epi8(a, b); }
+  static R unpackhi8(R a, R b) { return _mm512_unpackhi_epi8(a, b); }
+  static R packus16(R a, R b) { return _mm512_packus_epi16(a, b); }
+  static R packs16(R a, R b) { return _mm512_packs_epi16(a, b); }
+  static R mullo16(R a, R b) { return _mm512_mullo_epi16(a, b); }
+  static R mulhi16(R a, R b) { return _mm512_mulhi_epu16(a, b); }
+  static R srli7(R a) { return _mm512_srli_epi16(a, 7); }
+  static R srli8(R a) { return _mm512_srli_epi16(a, 8); }
+  static R slli8(R a) { return _mm512_slli_epi16(a, 8); }
+  static R add16(R a, R b) { return _mm512_add_epi16(a, b); }
+  static R sub16(R a, R b) { return _mm512_sub_epi16(a, b); }
+  static R min16(R a, R b) { return _mm512_min_epi16(a, b); }
+  static R max16(R a, R b) { return _mm512_max_epi16(a, b); }
+  static R cmpgt16(R a, R b) { return _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(a, b)); }
+  static R cmpeq8(R a, R b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
+  static R max8(R a, R b) { return _mm512_max_epu8(a, b); }
+  static R adds8(R a, R b) { return _mm512_adds_epu8(a, b); }
+  static R and_(R a, R b) { return _mm512_and_si512(a, b); }
+  static R or_(R a, R b) { return _mm512_or_si512(a, b); }
+  static R xor_(R a, R b) { return _mm512_xor_si512(a, b); }
+  static R andnot_(R a, R b) { return _mm512_andnot_si512(a, b); }
+  static bool all_eq8(R a, R b) { return _mm512_cmpeq_epi8_mask(a, b) == ~__mmask64(0); }
+};
+#endif
+
+}  // namespace
+}  // namespace kv
