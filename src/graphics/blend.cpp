@@ -99,6 +99,11 @@ void blend_row(const RowArgs& a, const uint8_t* src, const uint8_t* mask, uint8_
   }
 }
 
+void tint_pixels(uint8_t* d, int n, uint8_t b, uint8_t g, uint8_t r) {
+  const uint8_t colour[3] = {b, g, r};
+  pixel_kernels().tint_row(d, n, colour);
+}
+
 // ---- Key colours.
 
 void surface_key_bgr(const Surface& s, uint8_t out[3]) {

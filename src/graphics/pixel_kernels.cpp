@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <initializer_list>
 
 #if defined(__SSE2__)
@@ -101,11 +102,13 @@ const char* simd_level_name(SimdLevel level) {
 int key_run(const uint8_t* s, int n, const uint8_t key[3], bool want_key) {
   int i = 0;
 #if defined(KV_HAVE_X86_VECTORS)
-  alignas(16) uint8_t pattern[48];
-  for (int j = 0; j < 48; ++j) pattern[j] = key[j % 3];
-  const __m128i k0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
-  const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
-  const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+  // The key repeated over 48 bytes is three 8-byte words w0 w1 w2 w0 w1 w2 (the pattern repeats
+  // every 24 bytes).
+  const uint64_t c = uint64_t(key[0]) | uint64_t(key[1]) << 8 | uint64_t(key[2]) << 16;
+  const uint64_t w0 = c | c << 24 | c << 48, w1 = c >> 16 | c << 8 | c << 32 | c << 56, w2 = c >> 8 | c << 16 | c << 40;
+  const __m128i k0 = _mm_set_epi64x(int64_t(w1), int64_t(w0));
+  const __m128i k1 = _mm_set_epi64x(int64_t(w0), int64_t(w2));
+  const __m128i k2 = _mm_set_epi64x(int64_t(w2), int64_t(w1));
   constexpr uint64_t kPixelStarts = 0x249249249249ull;  // bit 3p for p = 0..15
   for (; i + 16 <= n; i += 16) {
     const uint8_t* p = s + 3 * i;

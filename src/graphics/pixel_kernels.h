@@ -21,6 +21,8 @@ struct PixelKernels {
   // One row of the soft mask fade at level k over n pixels; `done` holds one byte per pixel.
   void (*soft_mask_row)(uint8_t* o, const uint8_t* f, const uint8_t* old, const uint8_t* m, uint8_t* done, int n,
                         int32_t k);
+  // Colour filter over n pixels: d = T[d][c] per channel, colour as B, G, R.
+  void (*tint_row)(uint8_t* d, int n, const uint8_t colour[3]);
 };
 
 // The kernels in use.

@@ -45,6 +45,11 @@ void lerp_bytes_scalar(const uint8_t* a, const uint8_t* b, uint8_t* out, int n, 
   for (int i = start; i < n; i += step) out[i] = uint8_t(mul255_exact(a[i], w) + mul255_exact(b[i], 255u - w));
 }
 
+void tint_row_scalar(uint8_t* d, int n, const uint8_t colour[3]) {
+  for (int i = 0; i < n; ++i, d += 3)
+    for (int c = 0; c < 3; ++c) d[c] = uint8_t(mul255_exact(d[c], colour[c]));
+}
+
 // A pixel fades while 0 < k - m < 255 and takes the fresh pixel once k - m reaches 255, which also
 // marks it done; done pixels are never written again.
 void soft_mask_row_scalar(uint8_t* o, const uint8_t* f, const uint8_t* old, const uint8_t* m, uint8_t* done,
@@ -107,7 +112,10 @@ struct VectorRows<void> {
                    int32_t k) {
     soft_mask_row_scalar(o, f, old, m, done, n, k);
   }
-  static PixelKernels table() { return {&mask_row_scalar, &text_row_scalar, &lerp_bytes_scalar, &soft_mask_row_scalar}; }
+  static void tint(uint8_t* d, int n, const uint8_t colour[3]) { tint_row_scalar(d, n, colour); }
+  static PixelKernels table() {
+    return {&mask_row_scalar, &text_row_scalar, &lerp_bytes_scalar, &soft_mask_row_scalar, &tint_row_scalar};
+  }
 };
 
 template <class V>
@@ -116,6 +124,20 @@ struct VectorRows {
   using Tail = VectorRows<typename V::Narrow>;
   static constexpr int W = V::kBytes;
   static constexpr SpreadTables<W> kTables{};
+  static constexpr bool kNarrowest = std::is_void_v<typename V::Narrow>;
+
+  // The last, partial group of a row at the narrowest width goes through copies padded to a whole
+  // group, so no pixel needs the scalar rows and nothing outside the row is read or written.
+  struct Buffers {
+    uint8_t a[3 * W] = {}, m[3 * W] = {}, d[3 * W] = {};
+    size_t bytes;
+    Buffers(int pixels, const uint8_t* src, const uint8_t* mask, const uint8_t* dst) : bytes(size_t(3 * pixels)) {
+      std::memcpy(a, src, bytes);
+      std::memcpy(m, mask, bytes);
+      std::memcpy(d, dst, bytes);
+    }
+    void give_back(uint8_t* dst) const { std::memcpy(dst, d, bytes); }
+  };
 
   // floor(a*b/255) in 16-bit lanes holding bytes: (x * 0x8081) >> 23 with x = a*b, the high half
   // taken by one unsigned multiply.
@@ -130,55 +152,75 @@ struct VectorRows {
   }
 
   static R spread3(const uint8_t* group, int v) {
-    return V::shuffle(V::load_lanes(group, kTables.off3[v]), V::load(kTables.idx3[v]));
+    if constexpr (V::kShuffles)
+      return V::shuffle(V::load_lanes(group, kTables.off3[v]), V::load(kTables.idx3[v]));
+    else
+      return V::spread3(group, v);
   }
   static R spread1(const uint8_t* group, int v) {
     return V::shuffle(V::load_lanes(group, kTables.off1[v]), V::load(kTables.idx1[v]));
   }
 
-  static void mask(const uint8_t* s, const uint8_t* m, uint8_t* d, int n, int32_t alpha) {
+  // One group of W pixels.
+  static void mask_group(const uint8_t* s, const uint8_t* m, uint8_t* d, int32_t alpha) {
     const R z = V::zero(), ones = V::set8(-1), ff = V::set16(255), va = V::set16(int16_t(alpha));
-    int i = 0;
-    for (; i + W <= n; i += W) {
-      const uint8_t* mg = m + 3 * i;
-      for (int v = 0; v < 3; ++v) {
-        const R mv = spread3(mg, v);
-        if (V::all_eq8(mv, ones)) continue;  // fully transparent
-        const size_t at = size_t(3 * i + v * W);
-        const R sv = V::load(s + at);
-        if (alpha < 0) {
-          if (V::all_eq8(mv, z)) {
-            V::store(d + at, sv);  // fully opaque
-            continue;
-          }
-          const R w = V::xor_(mv, ones);
-          V::store(d + at, lerp16(sv, V::load(d + at), V::unpacklo8(w, z), V::unpackhi8(w, z)));
-        } else {
-          const R wl = mul(V::sub16(ff, V::unpacklo8(mv, z)), va);
-          const R wh = mul(V::sub16(ff, V::unpackhi8(mv, z)), va);
-          V::store(d + at, lerp16(sv, V::load(d + at), wl, wh));
+    for (int v = 0; v < 3; ++v) {
+      const R mv = spread3(m, v);
+      if (V::all_eq8(mv, ones)) continue;  // fully transparent
+      const size_t at = size_t(v * W);
+      const R sv = V::load(s + at);
+      if (alpha < 0) {
+        if (V::all_eq8(mv, z)) {
+          V::store(d + at, sv);  // fully opaque
+          continue;
         }
+        const R w = V::xor_(mv, ones);
+        V::store(d + at, lerp16(sv, V::load(d + at), V::unpacklo8(w, z), V::unpackhi8(w, z)));
+      } else {
+        const R wl = mul(V::sub16(ff, V::unpacklo8(mv, z)), va);
+        const R wh = mul(V::sub16(ff, V::unpackhi8(mv, z)), va);
+        V::store(d + at, lerp16(sv, V::load(d + at), wl, wh));
       }
     }
-    Tail::mask(s + 3 * i, m + 3 * i, d + 3 * i, n - i, alpha);
+  }
+
+  static void mask(const uint8_t* s, const uint8_t* m, uint8_t* d, int n, int32_t alpha) {
+    int i = 0;
+    for (; i + W <= n; i += W) mask_group(s + 3 * i, m + 3 * i, d + 3 * i, alpha);
+    if constexpr (kNarrowest) {
+      if (i == n) return;
+      Buffers b(n - i, s + 3 * i, m + 3 * i, d + 3 * i);
+      mask_group(b.a, b.m, b.d, alpha);
+      b.give_back(d + 3 * i);
+    } else {
+      Tail::mask(s + 3 * i, m + 3 * i, d + 3 * i, n - i, alpha);
+    }
+  }
+
+  static void text_group(const uint8_t* s, const uint8_t* m, uint8_t* d, int32_t alpha) {
+    const R z = V::zero(), va = V::set16(int16_t(alpha));
+    for (int v = 0; v < 3; ++v) {
+      const size_t at = size_t(v * W);
+      const R mv = spread3(m, v), dv = V::load(d + at);
+      R sv = V::load(s + at);
+      const R shaded = V::packus16(mul(V::unpacklo8(mv, z), V::unpacklo8(dv, z)),
+                                   mul(V::unpackhi8(mv, z), V::unpackhi8(dv, z)));
+      if (alpha >= 0) sv = V::packus16(mul(va, V::unpacklo8(sv, z)), mul(va, V::unpackhi8(sv, z)));
+      V::store(d + at, V::adds8(sv, shaded));
+    }
   }
 
   static void text(const uint8_t* s, const uint8_t* m, uint8_t* d, int n, int32_t alpha) {
-    const R z = V::zero(), va = V::set16(int16_t(alpha));
     int i = 0;
-    for (; i + W <= n; i += W) {
-      const uint8_t* mg = m + 3 * i;
-      for (int v = 0; v < 3; ++v) {
-        const size_t at = size_t(3 * i + v * W);
-        const R mv = spread3(mg, v), dv = V::load(d + at);
-        R sv = V::load(s + at);
-        const R shaded = V::packus16(mul(V::unpacklo8(mv, z), V::unpacklo8(dv, z)),
-                                     mul(V::unpackhi8(mv, z), V::unpackhi8(dv, z)));
-        if (alpha >= 0) sv = V::packus16(mul(va, V::unpacklo8(sv, z)), mul(va, V::unpackhi8(sv, z)));
-        V::store(d + at, V::adds8(sv, shaded));
-      }
+    for (; i + W <= n; i += W) text_group(s + 3 * i, m + 3 * i, d + 3 * i, alpha);
+    if constexpr (kNarrowest) {
+      if (i == n) return;
+      Buffers b(n - i, s + 3 * i, m + 3 * i, d + 3 * i);
+      text_group(b.a, b.m, b.d, alpha);
+      b.give_back(d + 3 * i);
+    } else {
+      Tail::text(s + 3 * i, m + 3 * i, d + 3 * i, n - i, alpha);
     }
-    Tail::text(s + 3 * i, m + 3 * i, d + 3 * i, n - i, alpha);
   }
 
   static void lerp(const uint8_t* a, const uint8_t* b, uint8_t* out, int n, uint8_t w, int parity) {
@@ -202,33 +244,72 @@ struct VectorRows {
     Tail::lerp(a + i, b + i, out + i, n - i, w, parity);
   }
 
-  static void soft(uint8_t* o, const uint8_t* f, const uint8_t* old, const uint8_t* m, uint8_t* done, int n,
-                   int32_t k) {
+  static void soft_group(uint8_t* o, const uint8_t* f, const uint8_t* old, const uint8_t* m, uint8_t* done,
+                         int32_t k) {
     const R z = V::zero(), ff = V::set16(255), vk = V::set16(int16_t(k)), one8 = V::set8(1);
     const R k8 = V::set8(int8_t(k > 255 ? 255 : k));
-    int i = 0;
-    for (; i + W <= n; i += W) {
-      if (V::all_eq8(V::load(done + i), one8)) continue;  // every pixel finished
-      const uint8_t* mg = m + 3 * i;
-      for (int v = 0; v < 3; ++v) {
-        const R mv = spread3(mg, v);
-        // Nothing to write while every mask value is at least k.
-        if (k <= 255 && V::all_eq8(V::max8(mv, k8), mv)) continue;
-        const size_t at = size_t(3 * i + v * W);
-        const R el = V::sub16(vk, V::unpacklo8(mv, z)), eh = V::sub16(vk, V::unpackhi8(mv, z));
-        const R wl = V::min16(V::max16(el, z), ff), wh = V::min16(V::max16(eh, z), ff);
-        const R fading = V::packs16(V::cmpgt16(el, z), V::cmpgt16(eh, z));
-        const R write = V::and_(V::cmpeq8(spread1(done + i, v), z), fading);
-        const R r = lerp16(V::load(f + at), V::load(old + at), wl, wh);
-        V::store(o + at, V::or_(V::and_(write, r), V::andnot_(write, V::load(o + at))));
-      }
-      for (int j = i; j < i + W; ++j)
-        if (!done[j] && k - m[3 * j] > 254) done[j] = 1;
+    const R done_v = V::load(done);
+    if (V::all_eq8(done_v, one8)) return;  // every pixel finished
+    const bool any_done = !V::all_eq8(done_v, z);
+    for (int v = 0; v < 3; ++v) {
+      const R mv = spread3(m, v);
+      // Nothing to write while every mask value is at least k.
+      if (k <= 255 && V::all_eq8(V::max8(mv, k8), mv)) continue;
+      const size_t at = size_t(v * W);
+      const R el = V::sub16(vk, V::unpacklo8(mv, z)), eh = V::sub16(vk, V::unpackhi8(mv, z));
+      const R wl = V::min16(V::max16(el, z), ff), wh = V::min16(V::max16(eh, z), ff);
+      const R fading = V::packs16(V::cmpgt16(el, z), V::cmpgt16(eh, z));
+      const R write = any_done ? V::and_(V::cmpeq8(spread1(done, v), z), fading) : fading;
+      const R r = lerp16(V::load(f + at), V::load(old + at), wl, wh);
+      V::store(o + at, V::or_(V::and_(write, r), V::andnot_(write, V::load(o + at))));
     }
-    Tail::soft(o + 3 * i, f + 3 * i, old + 3 * i, m + 3 * i, done + i, n - i, k);
+    if (k > 254)  // below that no pixel can finish
+      for (int j = 0; j < W; ++j)
+        if (!done[j] && k - m[3 * j] > 254) done[j] = 1;
   }
 
-  static PixelKernels table() { return {&mask, &text, &lerp, &soft}; }
+  static void soft(uint8_t* o, const uint8_t* f, const uint8_t* old, const uint8_t* m, uint8_t* done, int n,
+                   int32_t k) {
+    int i = 0;
+    for (; i + W <= n; i += W) soft_group(o + 3 * i, f + 3 * i, old + 3 * i, m + 3 * i, done + i, k);
+    if constexpr (kNarrowest) {
+      if (i == n) return;
+      // The padding pixels count as done, so they are never written.
+      Buffers b(n - i, f + 3 * i, m + 3 * i, o + 3 * i);
+      uint8_t bold[3 * W] = {}, bdone[W];
+      std::memcpy(bold, old + 3 * i, b.bytes);
+      std::memset(bdone, 1, W);
+      std::memcpy(bdone, done + i, size_t(n - i));
+      soft_group(b.d, b.a, bold, b.m, bdone, k);
+      b.give_back(o + 3 * i);
+      std::memcpy(done + i, bdone, size_t(n - i));
+    } else {
+      Tail::soft(o + 3 * i, f + 3 * i, old + 3 * i, m + 3 * i, done + i, n - i, k);
+    }
+  }
+
+  static void tint(uint8_t* d, int n, const uint8_t colour[3]) {
+    // The colour repeated over a group, as 16-bit weights for the low and high half of each register.
+    uint8_t pattern[3 * W];
+    for (int j = 0; j < 3 * W; ++j) pattern[j] = colour[j % 3];
+    const R z = V::zero();
+    R wl[3], wh[3];
+    for (int v = 0; v < 3; ++v) {
+      const R c = V::load(pattern + v * W);
+      wl[v] = V::unpacklo8(c, z);
+      wh[v] = V::unpackhi8(c, z);
+    }
+    int i = 0;
+    for (; i + W <= n; i += W)
+      for (int v = 0; v < 3; ++v) {
+        uint8_t* p = d + 3 * i + v * W;
+        const R dv = V::load(p);
+        V::store(p, V::packus16(mul(V::unpacklo8(dv, z), wl[v]), mul(V::unpackhi8(dv, z), wh[v])));
+      }
+    Tail::tint(d + 3 * i, n - i, colour);
+  }
+
+  static PixelKernels table() { return {&mask, &text, &lerp, &soft, &tint}; }
 };
 
 }  // namespace

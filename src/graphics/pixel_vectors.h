@@ -12,7 +12,26 @@ struct Sse2 {
   static constexpr int kBytes = 16;
   static R load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void store(uint8_t* p, R v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  // Without a byte shuffle the mask spread is made with byte shifts (see spread3); the done flags,
+  // needed only once pixels start finishing, go through memory.
+  static constexpr bool kShuffles = false;
   static R load_lanes(const uint8_t* base, const int* off) { return load(base + off[0]); }
+  // Register v of a 48-byte group: its 16 bytes start at byte 16v, which is 16v mod 3 = v bytes into
+  // a pixel. The load starts v bytes earlier, on a pixel; the blue bytes are kept and copied into
+  // the two bytes after them, then the register is moved back by v bytes, the last pixel's blue
+  // byte filling the bytes shifted in.
+  static R spread3(const uint8_t* group, int v) {
+    const R l = load(group + 15 * v);
+    const R firsts = _mm_set_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
+    const R x = _mm_and_si128(l, firsts);
+    const R spread = _mm_or_si128(x, _mm_or_si128(_mm_slli_si128(x, 1), _mm_slli_si128(x, 2)));
+    const R last = _mm_and_si128(spread, _mm_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    switch (v) {
+      case 0: return spread;
+      case 1: return _mm_or_si128(_mm_srli_si128(spread, 1), last);
+      default: return _mm_or_si128(_mm_srli_si128(spread, 2), _mm_or_si128(last, _mm_srli_si128(last, 1)));
+    }
+  }
   static R shuffle(R v, R idx) {
     alignas(16) uint8_t in[16], at[16], out[16];
     store(in, v);
@@ -49,6 +68,7 @@ struct Sse2 {
 
 #if defined(KV_VECTORS_SSSE3)
 struct Ssse3 : Sse2 {
+  static constexpr bool kShuffles = true;
   static R shuffle(R v, R idx) { return _mm_shuffle_epi8(v, idx); }
 };
 #endif
@@ -58,6 +78,7 @@ struct Avx2 {
   using R = __m256i;
   using Narrow = Ssse3;
   static constexpr int kBytes = 32;
+  static constexpr bool kShuffles = true;
   static R load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void store(uint8_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static R load_lanes(const uint8_t* base, const int* off) {
@@ -98,6 +119,7 @@ struct Avx512 {
   using R = __m512i;
   using Narrow = Avx2;
   static constexpr int kBytes = 64;
+  static constexpr bool kShuffles = true;
   static R load(const uint8_t* p) { return _mm512_loadu_si512(p); }
   static void store(uint8_t* p, R v) { _mm512_storeu_si512(p, v); }
   static R load_lanes(const uint8_t* base, const int* off) {
