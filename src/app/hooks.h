@@ -72,6 +72,20 @@ struct Hooks {
   std::function<void(Engine&, Surface& dst, std::string_view text, const std::vector<int32_t>& params, const std::vector<uint32_t>& colours)> render_text_sprite;
   // Paint: copies the display surface to the window.
   EngineHook paint;
+  // Right click or Escape in a click wait: the right-click menu; true when its action ends the wait.
+  std::function<bool(Engine&)> right_click_menu;
+  // The wheel turned away from the player in a click wait: the lookback viewer.
+  EngineHook open_lookback;
+  // Writes the global variables (a click wait does it once after a second).
+  EngineHook save_globals;
+  // Whether the voice of the current line still plays (automatic mode waits for it).
+  std::function<bool(Engine&)> voice_playing;
+  // Plays a click-wait or page-wait voice as a sound effect.
+  std::function<void(Engine&, std::string_view file)> play_wait_voice;
+  // Shows or hides a sprite (the text window's chips).
+  std::function<void(Engine&, int32_t sprite, bool visible)> set_sprite_visible;
+  // The surface of a sprite, for `spwait`; nullptr when there is none.
+  std::function<Surface*(Engine&, int32_t sprite)> sprite_surface;
 };
 
 }  // namespace kv

@@ -9,21 +9,13 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "archive/ascii.h"
 
 namespace kv {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Case folding for matching: ASCII letters only, so double-byte characters (whose trail bytes may be
-// letters) are never altered in a way that could match a different character.
-std::string fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 std::vector<std::string> split_components(std::string_view name) {
   std::vector<std::string> parts;
@@ -56,7 +48,7 @@ const DirListing* listing(Engine& e, const std::string& dir) {
   std::error_code ec;
   for (fs::directory_iterator d(dir.empty() ? "." : dir, ec), end; !ec && d != end; d.increment(ec)) {
     std::string n = d->path().filename().string();
-    l.by_folded.emplace(fold(n), n);
+    l.by_folded.emplace(ascii_lower(n), n);
   }
   return &(cache[dir] = std::move(l));
 }
@@ -71,7 +63,7 @@ std::optional<std::string> match_component(Engine& e, const std::string& dir, co
   const DirListing* l = listing(e, dir);
   if (!l) return std::nullopt;
   for (const std::string& c : candidates) {
-    auto it = l->by_folded.find(fold(c));
+    auto it = l->by_folded.find(ascii_lower(c));
     if (it != l->by_folded.end()) return it->second;
   }
   return std::nullopt;

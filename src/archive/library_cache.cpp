@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "app/engine.h"
+#include "archive/ascii.h"
 #include "archive/file_resolver.h"
 #include "script/error_report.h"
 
@@ -10,15 +11,8 @@ namespace kv {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 bool ends_with_dll(std::string_view name) {
-  return name.size() > 4 && lower(name.substr(name.size() - 4)) == ".dll";
+  return name.size() > 4 && ascii_lower(name.substr(name.size() - 4)) == ".dll";
 }
 
 // Loads from the game folder only: a plug-in name never reaches the system's library search path.
@@ -34,7 +28,7 @@ void* open_library(Engine& e, std::string_view name) {
 
 void add_entry(Engine& e, std::vector<std::string>& list, std::string_view entry) {
   if (list.size() >= kMaxReaderEntries) script_error(e, "エラー", "SPI設定が多すぎます。");
-  list.push_back(lower(entry));
+  list.push_back(ascii_lower(entry));
 }
 
 }  // namespace

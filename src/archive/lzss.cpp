@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/bit_writer.h"
+
 namespace kv {
 
 namespace {
@@ -32,14 +34,12 @@ class BitReader {
       count_ += 8;
     }
   }
-  // Takes n (1..24) bits that the caller made sure are in the buffer.
-  uint32_t take(int n) {
-    uint32_t v = uint32_t(buf_ >> (64 - n));
+  int buffered() const { return count_; }
+  uint32_t peek(int n) const { return uint32_t(buf_ >> (64 - n)); }
+  void skip(int n) {
     buf_ <<= n;
     count_ -= n;
-    return v;
   }
-  int buffered() const { return count_; }
 
  private:
   const uint8_t* p_;
@@ -60,47 +60,46 @@ inline uint8_t before(const uint8_t* out, size_t o, size_t back) { return back >
 size_t lzss_decode(const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity) {
   BitReader br(in, in_size);
   size_t o = 0;
-  // Fast path: enough input for a whole token without checks, room for a full copy, and a window
-  // that lies entirely inside the output already written.
   for (;;) {
     br.refill();
     if (br.buffered() < 13) break;
-    if (br.take(1)) {
-      if (o >= capacity) {
-        br.take(8);
+    // Every token is at most 13 bits: decode while the buffer holds a whole one.
+    do {
+      const uint32_t head = br.peek(13);
+      if (head & 0x1000) {
+        br.skip(9);
+        if (o < capacity) out[o++] = uint8_t(head >> 4);
         continue;
       }
-      out[o++] = uint8_t(br.take(8));
-      continue;
-    }
-    uint32_t v = br.take(12);
-    uint32_t pos = v >> 4;
-    size_t len = (v & 15) + 2;
-    size_t back = distance_for(o, pos);
-    if (o >= 256 && o + kMaxCopy <= capacity) {
-      uint8_t* dst = out + o;
-      const uint8_t* src = dst - back;
-      if (back >= 16) {
-        uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + 8, &b, 8);
-        if (len == kMaxCopy) dst[16] = src[16];
-      } else {
-        for (size_t j = 0; j < len; ++j) dst[j] = src[j];
+      br.skip(13);
+      const uint32_t pos = (head >> 4) & 0xFF;
+      const size_t len = (head & 15) + 2;
+      const size_t back = distance_for(o, pos);
+      if (o >= 256 && o + kMaxCopy <= capacity) {
+        // The window lies inside the output already written and a full copy fits.
+        uint8_t* dst = out + o;
+        const uint8_t* src = dst - back;
+        if (back >= 16) {
+          uint64_t a, b;
+          std::memcpy(&a, src, 8);
+          std::memcpy(&b, src + 8, 8);
+          std::memcpy(dst, &a, 8);
+          std::memcpy(dst + 8, &b, 8);
+          if (len == kMaxCopy) dst[16] = src[16];
+        } else {
+          for (size_t j = 0; j < len; ++j) dst[j] = src[j];
+        }
+        o += len;
+        continue;
       }
-      o += len;
-      continue;
-    }
-    for (size_t j = 0; j < len; ++j) {
-      uint8_t c = before(out, o, back);
-      if (o >= capacity) break;
-      out[o++] = c;
-    }
+      for (size_t j = 0; j < len && o < capacity; ++j) {
+        uint8_t c = before(out, o, back);
+        out[o++] = c;
+      }
+    } while (br.buffered() >= 13);
   }
   // Tail: fewer than 13 bits are left, enough for at most one literal.
-  if (br.buffered() >= 9 && br.take(1) && o < capacity) out[o++] = uint8_t(br.take(8));
+  if (br.buffered() >= 9 && (br.peek(9) & 0x100) && o < capacity) out[o++] = uint8_t(br.peek(9));
   return o;
 }
 
@@ -160,34 +159,6 @@ bool lzss_decode_to_file(std::FILE* in, uint32_t stored_size, std::FILE* out) {
   return ok;
 }
 
-namespace {
-
-class BitWriter {
- public:
-  void put(uint32_t v, int n) {
-    for (int k = n - 1; k >= 0; --k) {
-      cur_ = uint8_t(cur_ << 1 | ((v >> k) & 1));
-      if (++used_ == 8) {
-        out_ += char(cur_);
-        cur_ = 0;
-        used_ = 0;
-      }
-    }
-  }
-  std::string finish() {
-    // The decoder ignores a partial last byte's unused bits; zeros there can read as a flag 0 of a
-    // match that is too short to complete, so nothing extra is produced.
-    if (used_) out_ += char(cur_ << (8 - used_));
-    return std::move(out_);
-  }
-
- private:
-  std::string out_;
-  uint8_t cur_ = 0;
-  int used_ = 0;
-};
-
-}  // namespace
 
 std::string lzss_encode(std::string_view data) {
   const auto* d = reinterpret_cast<const uint8_t*>(data.data());

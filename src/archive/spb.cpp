@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/bit_writer.h"
+
 namespace kv {
 
 namespace {
@@ -14,6 +16,16 @@ constexpr int64_t kMaxPixels = int64_t(1) << 26;
 class SpbBits {
  public:
   SpbBits(const uint8_t* p, size_t n) : p_(p), end_(p + n) {}
+  void ensure(int n) {
+    if (count_ < n) refill();
+  }
+  // Takes n bits already in the buffer (after ensure()).
+  uint32_t take_buffered(int n) {
+    uint32_t v = uint32_t(buf_ >> (64 - n));
+    buf_ <<= n;
+    count_ -= n;
+    return v;
+  }
   uint32_t take(int n) {  // 1..24 bits
     if (count_ < n) refill();
     uint32_t v = uint32_t(buf_ >> (64 - n));
@@ -86,16 +98,34 @@ bool spb_decode(const uint8_t* in, size_t in_size, Surface& dst) {
     Walk pos;
     uint8_t* row = dst.row(0);
     while (pos.y < h) {
+      // One group: at most 3 + 1 + 4 x 8 bits, taken from a buffer refilled once.
+      br.ensure(36);
       const int n = group_width(br);
+      uint32_t vals[4];
       for (int g = 0; g < 4; ++g) {
         if (n == 8) {
-          v = br.take(8);
+          v = br.take_buffered(8);
         } else if (n > 0) {
-          uint32_t u = br.take(n);
+          uint32_t u = br.take_buffered(n);
           v = (u & 1) ? v + (u + 1) / 2 : v - u / 2;
         }
+        vals[g] = v;
+      }
+      // Common case: all four positions lie in the current row.
+      const int32_t last = pos.x + 3 * pos.d;
+      if (pos.x < w && last >= 0 && last < w) {
+        uint8_t* p = row + size_t(pos.x) * 3 + size_t(c);
+        const ptrdiff_t step = 3 * pos.d;
+        for (int g = 0; g < 4; ++g, p += step) *p = uint8_t(vals[g]);
+        pos.x = last;
+        const int32_t y0 = pos.y;
+        pos.step(w);
+        if (pos.y != y0 && pos.y < h) row = dst.row(pos.y);
+        continue;
+      }
+      for (int g = 0; g < 4; ++g) {
         // The walk starts at x = 1, which a one-pixel-wide picture does not have.
-        if (pos.y < h && pos.x < w) row[size_t(pos.x) * 3 + size_t(c)] = uint8_t(v);
+        if (pos.y < h && pos.x < w) row[size_t(pos.x) * 3 + size_t(c)] = uint8_t(vals[g]);
         int32_t y0 = pos.y;
         pos.step(w);
         if (pos.y != y0 && pos.y < h) row = dst.row(pos.y);
@@ -107,29 +137,6 @@ bool spb_decode(const uint8_t* in, size_t in_size, Surface& dst) {
 
 namespace {
 
-class SpbWriter {
- public:
-  void put(uint32_t v, int n) {
-    for (int k = n - 1; k >= 0; --k) {
-      cur_ = uint8_t(cur_ << 1 | ((v >> k) & 1));
-      if (++used_ == 8) {
-        out_ += char(cur_);
-        cur_ = 0;
-        used_ = 0;
-      }
-    }
-  }
-  std::string finish() {
-    if (used_) out_ += char(cur_ << (8 - used_));
-    return std::move(out_);
-  }
-
- private:
-  std::string out_;
-  uint8_t cur_ = 0;
-  int used_ = 0;
-};
-
 // Code of delta `delta` (mod 256) in n bits (1..7), or -1 when it does not fit.
 int64_t delta_code(uint8_t from, uint8_t to, int n) {
   int d = int8_t(uint8_t(to - from));
@@ -140,7 +147,7 @@ int64_t delta_code(uint8_t from, uint8_t to, int n) {
 }  // namespace
 
 std::string spb_encode(const Surface& src) {
-  SpbWriter wr;
+  BitWriter wr;
   const int32_t w = src.width, h = src.height;
   wr.put(uint32_t(w) & 0xFFFF, 16);
   wr.put(uint32_t(h) & 0xFFFF, 16);

@@ -115,7 +115,7 @@ void cmd_blt(Engine& e) {
 void cmd_bar(Engine& e) {
   const auto v = read_numbers(e, 7);
   read_comma(e);
-  const uint32_t colour = read_colour(e);
+  const uint32_t colour = read_colorref(e);
   if (v[0] < 0 || v[0] >= kOverlayCount) script_error(e, "エラー", "bar番号が範囲外です。(0～99)");
   Bar& b = e.graphics.bars[size_t(v[0])];
   if (b.x != -1) mark_box(e, b.x, b.y, b.x + b.w, b.y + b.h);
@@ -130,7 +130,7 @@ void cmd_barclear(Engine& e) {
 void cmd_prnum(Engine& e) {
   const auto v = read_numbers(e, 6);
   read_comma(e);
-  const uint32_t colour = read_colour(e);
+  const uint32_t colour = read_colorref(e);
   if (v[0] < 0 || v[0] >= kOverlayCount) script_error(e, "エラー", "prnum番号が範囲外です。(0～99)");
   NumberOverlay& n = e.graphics.numbers[size_t(v[0])];
   if (n.x != -1) mark_box(e, n.x, n.y, n.x + 3 * n.w, n.y + n.h);
@@ -146,7 +146,7 @@ void cmd_monocro(Engine& e) {
   GraphicsState& g = e.graphics;
   const char c = skip_blanks(e);
   if (c == '#') {
-    const uint32_t colour = read_colour(e);
+    const uint32_t colour = read_colorref(e);
     g.monochrome = true;
     g.tint_r = uint8_t(colour);
     g.tint_g = uint8_t(colour >> 8);

@@ -8,6 +8,7 @@
 
 #include "app/engine.h"
 #include "archive/archive_index.h"
+#include "archive/ascii.h"
 #include "archive/file_resolver.h"
 #include "archive/library_cache.h"
 #include "archive/lzss.h"
@@ -58,22 +59,16 @@ struct ProducedFile {
 
 [[noreturn]] void jpeg_failed(Engine& e) { script_error(e, "エラー", "JPEGがロード出来ません。OLEが使えません"); }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 // Extension for decoding: the text after the last '.'; a name without '.' loses its first character.
 std::string decode_extension(const std::string& file) {
   size_t dot = file.rfind('.');
   if (file.empty()) return {};
-  return lower(file.substr(dot == std::string::npos ? 1 : dot + 1));
+  return ascii_lower(file.substr(dot == std::string::npos ? 1 : dot + 1));
 }
 
 // Extension for archive entries: the last three characters only.
 std::string archive_extension(const std::string& file) {
-  return lower(file.size() <= 3 ? file : file.substr(file.size() - 3));
+  return ascii_lower(file.size() <= 3 ? file : file.substr(file.size() - 3));
 }
 
 bool decode_builtin_extra(const std::string& ext, std::string_view bytes, Surface& s) {

@@ -1,4 +1,5 @@
-// Writes a surface as a BMP file: 24-bit pictures as they are stored, 8-bit ones with their palette.
+// Writes a surface as a BMP file (the encoding of bmp_file.h): 24-bit pictures as they are stored,
+// 8-bit ones with their palette.
 #pragma once
 #include <string>
 #include <vector>
@@ -7,7 +8,6 @@
 
 namespace kv {
 
-std::vector<uint8_t> encode_bmp(const Surface& s);
 // False when the file could not be written.
 bool write_bmp_file(const std::string& path, const Surface& s);
 

@@ -67,31 +67,11 @@ void hide_text(Engine& e, bool standing) {
 
 // ---- Colours.
 
-bool parse_colour(const std::string& text, uint32_t* colorref) {
-  if (text.size() < 7 || text[0] != '#') return false;
-  uint32_t rgb = 0;
-  for (int i = 1; i <= 6; ++i) {
-    const char c = text[size_t(i)];
-    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (v < 0) return false;
-    rgb = rgb << 4 | uint32_t(v);
-  }
-  *colorref = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-  return true;
-}
-
-uint32_t read_colour(Engine& e) {
-  std::string text;
-  if (skip_blanks(e) == '#') {
-    text = e.script.buffer.substr(size_t(e.script.pos), 7);
-    e.script.pos += int32_t(text.size());
-    skip_blanks(e);
-  } else {
-    text = read_string(e);
-  }
-  uint32_t c = 0;
-  if (!parse_colour(text, &c)) script_error(e, "構文エラー", "色指定は#rrggbbです。");
-  return c;
+uint32_t read_colorref(Engine& e) {
+  if (skip_blanks(e) == '#') return rgb_to_colorref(read_colour(e));
+  int32_t rgb = 0;
+  if (!parse_colour(read_string(e), &rgb)) script_error(e, "構文エラー", "色指定は#rrggbbです。");
+  return rgb_to_colorref(rgb);
 }
 
 // ---- Animation tick.

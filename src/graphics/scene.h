@@ -35,8 +35,6 @@ void reset_scene_defaults(Engine& e);
 void sprite_gradient(Surface& s, const int32_t c1[3], const int32_t c2[3], const uint8_t key[3], int32_t a);
 
 // Reads a #rrggbb colour (written in place or as a string) as a colour reference 0x00BBGGRR.
-uint32_t read_colour(Engine& e);
-// Parses "#rrggbb"; false when the text is not one.
-bool parse_colour(const std::string& text, uint32_t* colorref);
+uint32_t read_colorref(Engine& e);
 
 }  // namespace kv

@@ -56,10 +56,7 @@ void cmd_bg(Engine& e) {
     set_background_picture(e, read_string(e));
   } else if (c == '#') {
     const std::string name = e.script.buffer.substr(size_t(e.script.pos), 7);
-    uint32_t colour = 0;
-    if (!parse_colour(name, &colour)) script_error(e, "構文エラー", "色指定は#rrggbbです。");
-    e.script.pos += 7;
-    set_background_colour(e, name, colour);
+    set_background_colour(e, name, rgb_to_colorref(read_colour(e)));
   } else {
     const int32_t start = e.script.pos;
     const std::string word = read_token(e);
@@ -179,7 +176,7 @@ static void text_sprite(Engine& e, bool visible) {
     x = read_number(e);
   }
   std::vector<uint32_t> colours;
-  while (read_optional_comma(e)) colours.push_back(read_colour(e));
+  while (read_optional_comma(e)) colours.push_back(read_colorref(e));
   if (colours.empty()) colours.push_back(0xFFFFFF);
   Sprite& sp = sprite_at(e, n);
   if (sp.defined() && sp.visible) add_sprite_area(e, n);

@@ -15,7 +15,7 @@ enum class Compare { Eq, Ne, Gt, Ge, Lt, Le };
 
 Compare read_operator(Engine& e) {
   ScriptState& s = e.script;
-  skip_blanks(e);
+  skip_blanks(e.script);
   const char* buf = s.buffer.c_str();
   char c = buf[s.pos], d = buf[s.pos + 1];
   Compare op;
@@ -59,7 +59,7 @@ bool holds(Compare op, int order) {
 
 bool read_condition(Engine& e) {
   ScriptState& s = e.script;
-  char c = skip_blanks(e);
+  char c = skip_blanks(e.script);
   if (c == 'f' || c == 'l') {
     TokenBuffer token;
     std::string_view name = read_token(e, token);
@@ -97,7 +97,7 @@ void run_conditions(Engine& e, bool wanted) {
   ScriptState& s = e.script;
   for (;;) {
     bool value = read_condition(e);
-    skip_blanks(e);
+    skip_blanks(e.script);
     if (s.buffer[size_t(s.pos)] == '&') {
       ++s.pos;
       if (s.buffer[size_t(s.pos)] == '&') ++s.pos;

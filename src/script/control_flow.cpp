@@ -61,7 +61,7 @@ void cmd_gosub(Engine& e) {
 void cmd_return(Engine& e) {
   ScriptState& s = e.script;
   if (s.depth == 0) script_error(e, kStackError, "returnとgosub文が正しく対応していません。");
-  char c = skip_blanks(e);
+  char c = skip_blanks(e.script);
   if (c != '\n' && c != ':' && c != ';' && c != 0) {
     std::string label = read_label(e);
     --s.depth;
@@ -145,17 +145,17 @@ void cmd_skip(Engine& e) {
 void cmd_for(Engine& e) {
   ScriptState& s = e.script;
   if (s.depth >= kCallStackSize - 3) script_error(e, kStackError, "for文のせいでスタックが溢れました。");
-  if (skip_blanks(e) != '%') script_error(e, "構文エラー", kForSyntax);
+  if (skip_blanks(e.script) != '%') script_error(e, "構文エラー", kForSyntax);
   ++s.pos;
   int32_t n = read_var_number(e);
-  if (skip_blanks(e) != '=') script_error(e, "構文エラー", kForSyntax);
+  if (skip_blanks(e.script) != '=') script_error(e, "構文エラー", kForSyntax);
   ++s.pos;
   store_num(e, n, read_number(e));
   TokenBuffer token;
   if (read_token(e, token) != "to") script_error(e, "構文エラー", kForSyntax);
   int32_t end = read_number(e);
   int32_t step = 1;
-  if (skip_blanks(e) == 's') {
+  if (skip_blanks(e.script) == 's') {
     if (read_token(e, token) != "step") script_error(e, "構文エラー", kForSyntax);
     step = read_number(e);
   }
@@ -192,7 +192,7 @@ void cmd_break(Engine& e) {
   const char* message = "break文とfor文が正しく対応していません。";
   if (s.depth > 0 && s.stack[size_t(s.depth - 1)] > 0) script_error(e, kStackError, message);
   top_loop(e, message);
-  if (skip_blanks(e) == '*') {
+  if (skip_blanks(e.script) == '*') {
     std::string label = read_label(e);
     s.depth -= 4;
     jump_to_label(e, label);

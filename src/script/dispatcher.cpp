@@ -4,15 +4,19 @@
 #include "script/error_report.h"
 #include "script/loader.h"
 #include "script/run_loop.h"
+#include "script/token.h"
 
 namespace kv {
 
-void dispatch_command(Engine& e, std::string_view token, RunMode mode) {
-  (void)mode;
+namespace {
+
+// Runs one command token; returns the built-in command table entry when the token named one that the
+// position may cache (nullptr for user-defined commands and voice tokens).
+const CommandEntry* dispatch(Engine& e, std::string_view token, int32_t token_start) {
   ScriptState& s = e.script;
   if (e.app.reset_pending) {
     game_start(e);
-    return;
+    return nullptr;
   }
   if (e.hooks.trace_command) e.hooks.trace_command(e, token);
   if (!token.empty() && token[0] == '_') {
@@ -22,14 +26,45 @@ void dispatch_command(Engine& e, std::string_view token, RunMode mode) {
     if (stack_full(e)) script_error(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
     push_call_frame(e, s.pos);
     jump_to_label(e, token);
-    return;
+    return nullptr;
   }
   if (const CommandEntry* c = find_command(token)) {
+    int32_t advance = s.pos - token_start;
+    if (token_start >= 0 && advance > 0 && advance <= 0xFFFF) {
+      // Stored before the handler runs: a handler such as `defsub` clears the cache itself.
+      auto& cache = s.command_cache;
+      if (cache.size() != s.buffer.size() + 1) cache.assign(s.buffer.size() + 1, CommandCacheEntry{});
+      cache[size_t(token_start)] = {uint16_t(c - all_commands().data() + 1), uint16_t(advance)};
+    }
     c->handler(e);
-    return;
+    return c;
   }
-  if (e.hooks.voice_command && e.hooks.voice_command(e, token)) return;
+  if (e.hooks.voice_command && e.hooks.voice_command(e, token)) return nullptr;
   script_error(e, "構文エラー", "不正な命令\"" + script_text(e, token) + "\"です。");
+}
+
+}  // namespace
+
+void dispatch_command(Engine& e, std::string_view token, RunMode) { dispatch(e, token, -1); }
+
+void run_command_at(Engine& e, RunMode) {
+  ScriptState& s = e.script;
+  int32_t start = s.pos;
+  // The debug trace needs the token as written, so a traced run always reads it.
+  if (!e.hooks.trace_command && size_t(start) < s.command_cache.size()) {
+    CommandCacheEntry c = s.command_cache[size_t(start)];
+    if (c.command != 0) {
+      if (e.app.reset_pending) {
+        game_start(e);
+        return;
+      }
+      s.pos = start + c.advance;
+      all_commands()[c.command - 1].handler(e);
+      return;
+    }
+  }
+  TokenBuffer token;
+  dispatch(e, read_token(e, token), start);
 }
 
 void game_start(Engine& e) {

@@ -23,6 +23,12 @@ struct ArenaMark {
   ~ArenaMark() { arena.resize(base); }
 };
 
+// "mod" in either case followed by a space, tab or line feed.
+bool is_mod_operator(const char* p) {
+  return (p[0] | 0x20) == 'm' && (p[1] | 0x20) == 'o' && (p[2] | 0x20) == 'd' &&
+         (p[3] == ' ' || p[3] == '\t' || p[3] == '\n');
+}
+
 bool is_operator(ExprItem::Kind k) { return k >= ExprItem::Add && k <= ExprItem::Mod; }
 bool is_multiplicative(ExprItem::Kind k) { return k == ExprItem::Mul || k == ExprItem::Div || k == ExprItem::Mod; }
 
@@ -59,9 +65,7 @@ void tokenize(Engine& e, std::vector<ExprItem>& arena) {
       case '/': op = ExprItem::Div; break;
       default:
         op = ExprItem::Operand;
-        if ((c | 0x20) == 'm' && (buf[p + 1] | 0x20) == 'o' && (buf[p + 2] | 0x20) == 'd' &&
-            (buf[p + 3] == ' ' || buf[p + 3] == '\t' || buf[p + 3] == '\n'))
-          op = ExprItem::Mod;
+        if (is_mod_operator(buf + p)) op = ExprItem::Mod;
     }
     if (op != ExprItem::Operand) {
       if (!operand) bad_expression(e);
@@ -143,6 +147,33 @@ int32_t apply(ExprItem::Kind op, int32_t a, int32_t b) {
 }  // namespace
 
 int32_t read_number(Engine& e) {
+  ScriptState& s = e.script;
+  // Most arguments are a single literal or variable: when the term is not followed by anything the
+  // expression reader would take up, its value is the expression's value.
+  {
+    const char* buf = s.buffer.c_str();
+    int32_t p = s.pos;
+    while (is_blank(buf[p])) ++p;
+    char c = buf[p];
+    if (((c >= '0' && c <= '9') || c == '%') && !e.hooks.trace_variable) {
+      s.pos = p;
+      int32_t v = read_number_term(e);
+      const char* q = s.buffer.c_str() + s.pos;
+      bool more = false;
+      switch (q[0]) {
+        case '(': case ')': case '*': case '+': case '/': case '-':
+          more = true;
+          break;
+        case 'm': case 'M':
+          more = is_mod_operator(q);
+          break;
+        default:
+          break;
+      }
+      if (!more) return v;
+      s.pos = p;  // read it again as part of a longer expression
+    }
+  }
   ReaderDepth depth(e);
   std::vector<ExprItem>& arena = e.script.expr_arena;
   ArenaMark mark{arena, arena.size()};

@@ -24,13 +24,13 @@ int32_t read_digits(Engine& e, bool negative) {
   int32_t start = p;
   int64_t value = 0;
   while (buf[p] >= '0' && buf[p] <= '9') {
-    value = value * 10 + (buf[p] - '0');
     ++p;
     if (p - start >= 19) {
       s.pos = p;
       script_error(e, "構文エラー", "数字が長すぎます。:" + std::string(buf + start, size_t(p - start)));
     }
   }
+  for (int32_t i = start; i < p; ++i) value = value * 10 + (buf[i] - '0');
   while (is_blank(buf[p])) ++p;
   s.pos = p;
   // Up to 18 digits may exceed 32 bits: like the C library's atoi on the original platform, the value
@@ -63,15 +63,15 @@ void append_choice(Engine& e, std::string& out, bool first) {
 }
 
 void require_close(Engine& e, char close) {
-  if (skip_blanks(e) != close)
+  if (skip_blanks(e.script) != close)
     script_error(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
   ++e.script.pos;
-  skip_blanks(e);
+  skip_blanks(e.script);
 }
 
 void append_string_term(Engine& e, std::string& out) {
   ScriptState& s = e.script;
-  char c = skip_blanks(e);
+  char c = skip_blanks(e.script);
   const char* buf = s.buffer.c_str();
   if (c == '"') {
     int32_t start = s.pos + 1, p = start;
@@ -88,14 +88,14 @@ void append_string_term(Engine& e, std::string& out) {
     }
     out.append(buf + start, size_t(p - start));
     s.pos = p + 1;
-    skip_blanks(e);
+    skip_blanks(e.script);
     return;
   }
   if (c == '$') {
     ReaderDepth depth(e);
     ++s.pos;
     int32_t n = read_var_number(e);
-    skip_blanks(e);
+    skip_blanks(e.script);
     const std::string& v = e.vars.str[size_t(n)];
     if (e.hooks.trace_variable)
       trace_variable(e, "文字列変数$" + std::to_string(n) + "へアクセス：値" + quoted(e, v));
@@ -155,14 +155,27 @@ int32_t read_var_number(Engine& e) { return checked_var(e, read_number_term(e));
 
 int32_t read_number_term(Engine& e) {
   ScriptState& s = e.script;
-  char c = skip_blanks(e);
+  char c = skip_blanks(e.script);
   if (c >= '0' && c <= '9') return read_digits(e, false);
   switch (c) {
     case '%': {
+      // The common `%n` with a plain number: read without recursion.
+      const char* buf = s.buffer.c_str();
+      int32_t p = s.pos + 1;
+      if (buf[p] >= '0' && buf[p] <= '9' && !e.hooks.trace_variable) {
+        int32_t n = 0;
+        int32_t start = p;
+        while (buf[p] >= '0' && buf[p] <= '9' && p - start < 5) n = n * 10 + (buf[p++] - '0');
+        if (!(buf[p] >= '0' && buf[p] <= '9')) {
+          while (is_blank(buf[p])) ++p;
+          s.pos = p;
+          return e.vars.num[size_t(checked_var(e, n))];
+        }
+      }
       ReaderDepth depth(e);
       ++s.pos;
       int32_t n = read_var_number(e);
-      skip_blanks(e);
+      skip_blanks(e.script);
       int32_t v = e.vars.num[size_t(n)];
       if (e.hooks.trace_variable)
         trace_variable(e, "数字変数%" + std::to_string(n) + "へアクセス：値" + std::to_string(v));
@@ -206,7 +219,7 @@ std::string read_string(Engine& e) {
 }
 
 std::string read_label(Engine& e) {
-  char c = skip_blanks(e);
+  char c = skip_blanks(e.script);
   if (c == '*') {
     ++e.script.pos;
     TokenBuffer token;
@@ -223,20 +236,20 @@ std::string read_label(Engine& e) {
 }
 
 void read_comma(Engine& e) {
-  if (skip_blanks(e) != ',') script_error(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
+  if (skip_blanks(e.script) != ',') script_error(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
   ++e.script.pos;
-  skip_blanks(e);
+  skip_blanks(e.script);
 }
 
 bool read_optional_comma(Engine& e) {
-  if (skip_blanks(e) != ',') return false;
+  if (skip_blanks(e.script) != ',') return false;
   ++e.script.pos;
-  skip_blanks(e);
+  skip_blanks(e.script);
   return true;
 }
 
 NumVarRef read_num_var(Engine& e) {
-  char c = skip_blanks(e);
+  char c = skip_blanks(e.script);
   if (c == '?') {
     ArrayRef r = read_array_ref(e);
     return {&array_element(e, r), -1};
@@ -252,13 +265,13 @@ int32_t read_str_var(Engine& e) {
 }
 
 int32_t read_num_target(Engine& e, std::string_view title, std::string_view message) {
-  if (skip_blanks(e) != '%') script_error(e, title, message);
+  if (skip_blanks(e.script) != '%') script_error(e, title, message);
   ++e.script.pos;
   return read_var_number(e);
 }
 
 int32_t read_str_target(Engine& e, std::string_view title, std::string_view message) {
-  if (skip_blanks(e) != '$') script_error(e, title, message);
+  if (skip_blanks(e.script) != '$') script_error(e, title, message);
   ++e.script.pos;
   return read_var_number(e);
 }

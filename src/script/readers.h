@@ -64,3 +64,17 @@ class ReaderDepth {
 };
 
 }  // namespace kv
+
+namespace kv {
+
+// Colours: 0xRRGGBB from six hex digits, from "#rrggbb", or from a `#rrggbb` literal written in place
+// in the arguments (a malformed one is a script error).
+bool parse_hex6(std::string_view s, int32_t* out);
+bool parse_colour(std::string_view text, int32_t* rgb);
+int32_t read_colour(Engine& e);
+// 0xRRGGBB as a colour reference 0x00BBGGRR.
+inline uint32_t rgb_to_colorref(int32_t rgb) {
+  return uint32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+}  // namespace kv

@@ -174,7 +174,7 @@ void run_loop(Engine& e, RunMode mode) {
       continue;
     }
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
-      dispatch_command(e, read_token(e, token), mode);
+      run_command_at(e, mode);
       if ((mode == RunMode::Define && s.define_done) || e.app.quit) return;
       continue;
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/script_state.h"
+
 namespace kv {
 
 struct Engine;
@@ -21,5 +23,13 @@ std::string read_token(Engine& e);
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Advances over spaces and tabs and returns the byte there, without consuming it.
 char skip_blanks(Engine& e);
+// The same on the script state itself, inlined where the readers are hot.
+inline char skip_blanks(ScriptState& s) {
+  const char* buf = s.buffer.c_str();
+  int32_t p = s.pos;
+  while (is_blank(buf[p])) ++p;
+  s.pos = p;
+  return buf[p];
+}
 
 }  // namespace kv

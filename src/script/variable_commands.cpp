@@ -41,7 +41,7 @@ void define_alias_name(Engine& e, TokenBuffer& token, size_t count, const char* 
 }  // namespace
 
 void cmd_mov(Engine& e) {
-  char c = skip_blanks(e);
+  char c = skip_blanks(e.script);
   if (c == '%') {
     ++e.script.pos;
     int32_t n = read_var_number(e);
@@ -73,7 +73,7 @@ void cmd_mov9(Engine& e) { mov_n(e, 9, "mov9の第一引数は数字変数です
 void cmd_mov10(Engine& e) { mov_n(e, 10, "mov10の第一引数は数字変数です。"); }
 
 void cmd_movl(Engine& e) {
-  if (skip_blanks(e) != '?') script_error(e, "エラー", "movlの第一引数は?数字です。");
+  if (skip_blanks(e.script) != '?') script_error(e, "エラー", "movlの第一引数は?数字です。");
   ArrayRef r = read_array_ref(e);
   size_t first = 0;
   ArrayVar& a = array_row(e, r, &first);
@@ -87,7 +87,7 @@ void cmd_movl(Engine& e) {
 }
 
 void cmd_add(Engine& e) {
-  char c = skip_blanks(e);
+  char c = skip_blanks(e.script);
   if (c == '$') {
     ++e.script.pos;
     int32_t n = read_var_number(e);
@@ -150,7 +150,7 @@ void cmd_intlimit(Engine& e) {
 }
 
 void cmd_dim(Engine& e) {
-  if (skip_blanks(e) != '?') script_error(e, "エラー", "Dim文の第一引数は~数字です。");
+  if (skip_blanks(e.script) != '?') script_error(e, "エラー", "Dim文の第一引数は~数字です。");
   declare_array(e, read_array_ref(e));
 }
 

@@ -1,19 +1,248 @@
-// Timed waits and click waits.
+// The click wait with its animated cursors, the timed wait, `spwait` and the traps.
+#include "text/waits.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "app/engine.h"
 #include "app/pump.h"
-#include "script/readers.h"
+#include "script/loader.h"
+#include "text/glyph.h"
+#include "text/text_window.h"
 
 namespace kv {
 
-// Waits `ms` milliseconds, pumping messages so the window stays responsive.
-void wait_ms(Engine& e, int32_t ms) {
-  uint32_t start = e.platform.now_ms();
-  while (int64_t(e.platform.now_ms() - start) < int64_t(ms)) {
-    if (e.app.input.skip_mode || skip_key(e)) break;
+namespace {
+
+using platform::MsgId;
+
+void drop_pending_releases(Engine& e) {
+  e.platform.queue().remove_all(MsgId::LButtonUp);
+  e.platform.queue().remove_all(MsgId::Char);
+}
+
+// The screen area under a wait cursor, kept so the cursor can be taken off again.
+struct SavedArea {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint8_t> bytes;
+  bool dirty = false;  // a cursor was drawn over the area
+
+  void save(const Surface& s, int32_t ax, int32_t ay, int32_t aw, int32_t ah) {
+    x = std::max(ax, 0);
+    y = std::max(ay, 0);
+    w = std::min(ax + aw, s.width) - x;
+    h = std::min(ay + ah, s.height) - y;
+    bytes.clear();
+    if (w <= 0 || h <= 0) return;
+    for (int32_t r = 0; r < h; ++r) bytes.insert(bytes.end(), s.row(y + r) + size_t(x) * 3, s.row(y + r) + size_t(x + w) * 3);
+  }
+  void restore(Engine& e) {
+    Surface& s = e.graphics.display;
+    if (!dirty || bytes.empty() || w <= 0 || h <= 0) return;
+    dirty = false;
+    for (int32_t r = 0; r < h; ++r)
+      std::copy_n(bytes.data() + size_t(r) * size_t(w) * 3, size_t(w) * 3, s.row(y + r) + size_t(x) * 3);
+    present_area(e, x, y, w, h);
+  }
+};
+
+// One step of a cursor's cell animation; returns false when nothing is to be drawn.
+bool step_cursor(Surface& c) {
+  int32_t last = c.cell_count - 1;
+  if (c.anim_mode == kAnimOnce && c.current_cell >= last) return false;
+  int32_t next = c.current_cell + c.anim_direction;
+  if (next > last || next < 0) {
+    if (c.anim_mode == kAnimPingPong) {
+      c.anim_direction = -c.anim_direction;
+      next = c.current_cell + c.anim_direction;
+    } else if (c.anim_mode == kAnimOnce) {
+      next = last;
+    } else {
+      next = 0;
+    }
+  }
+  c.current_cell = std::clamp(next, 0, last);
+  return true;
+}
+
+int64_t auto_mode_time(const TextState& t) {
+  return t.auto_time >= 0 ? t.auto_time : int64_t(t.last_line_chars) * -int64_t(t.auto_time);
+}
+
+}  // namespace
+
+bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
+  TextState& t = e.text;
+  InputState& in = e.app.input;
+  t.wait_interrupted = false;
+  while (pump_once(e)) {
+  }
+  drop_pending_releases(e);
+  in.left_click = in.right_click = false;
+  bool autoclick = t.autoclick_ms != 0;
+  if (!autoclick && (skip_key(e) || in.skip_mode)) return false;
+
+  Surface* cursor = kind == WaitKind::None ? nullptr : &t.cursors[kind == WaitKind::Page ? 1 : 0].image;
+  SavedArea area;
+  auto save_area = [&] {
+    if (cursor && !cursor->empty()) area.save(e.graphics.display, cx, cy, cursor->cell_width() + 1, cursor->height + 1);
+  };
+  save_area();
+  t.wait_kind = kind;
+
+  uint32_t t0 = e.platform.now_ms();
+  uint32_t last_step = 0;
+  bool first_step = true, globals_saved = false, interrupted = false;
+  while (!e.app.reset_request) {
+    uint32_t now = e.platform.now_ms();
+    if (!globals_saved && now - t0 >= 1000) {
+      globals_saved = true;
+      if (e.hooks.save_globals) e.hooks.save_globals(e);
+    }
+    if (in.auto_mode && int64_t(now - t0) >= auto_mode_time(t) && !(e.hooks.voice_playing && e.hooks.voice_playing(e)))
+      break;
+    if (autoclick && int64_t(now - t0) >= t.autoclick_ms) break;
     pump_or_idle(e);
+    if (!autoclick) {
+      if (in.left_click) {
+        in.left_click = false;
+        break;
+      }
+      if (skip_key(e) || in.skip_mode) break;
+    }
+    if (kind != WaitKind::None && !autoclick) {
+      if (in.right_click || key_held(e, platform::Key::Escape)) {
+        while (key_held(e, platform::Key::Escape)) pump_or_idle(e);
+        in.right_click = false;
+        if (e.hooks.right_click_menu) {
+          area.restore(e);
+          if (e.hooks.right_click_menu(e)) {
+            interrupted = t.wait_interrupted = true;
+            break;
+          }
+          save_area();
+          first_step = true;
+        }
+      }
+      if (in.last_msg_id == int32_t(MsgId::Wheel) && in.last_param > 0) {
+        in.last_msg_id = 0;
+        if (e.hooks.open_lookback) e.hooks.open_lookback(e);
+      }
+    }
+    animation_tick(e);
+    if (cursor && cursor->cell_count > 1 && (first_step || int64_t(now - last_step) > cursor->cell_interval)) {
+      bool draw = first_step || step_cursor(*cursor);
+      first_step = false;
+      last_step = now;
+      if (draw) {
+        area.restore(e);
+        Rect all{0, 0, e.graphics.display.width - 1, e.graphics.display.height - 1};
+        draw_image_cell(*cursor, cursor->current_cell, e.graphics.display, cx, cy, all);
+        area.dirty = true;
+        present_area(e, area.x, area.y, area.w, area.h);
+      }
+    }
+  }
+  if (e.app.reset_request) interrupted = true;
+  if (!interrupted && !in.skip_mode) {
+    const std::string& voice = kind == WaitKind::Page ? t.page_voice : t.click_voice;
+    if (!voice.empty() && e.hooks.play_wait_voice) e.hooks.play_wait_voice(e, voice);
+  }
+  if (!interrupted || !e.hooks.right_click_menu) area.restore(e);
+  t.wait_kind = WaitKind::None;
+  return interrupted;
+}
+
+void timed_wait(Engine& e, int32_t ms, bool skippable) {
+  InputState& in = e.app.input;
+  drop_pending_releases(e);
+  uint32_t start = e.platform.now_ms();
+  bool enter_seen = false;
+  while (int64_t(e.platform.now_ms() - start) < int64_t(ms)) {
+    if (e.app.reset_request) return;
+    bool handled = pump_with_pause(e);
+    if (handled && skippable && (in.last_msg_id == int32_t(MsgId::LButtonUp) || skip_key(e))) return;
+    // Enter ends every timed wait, once it is released.
+    if (key_held(e, platform::Key::Enter)) enter_seen = true;
+    else if (enter_seen) return;
+    if (skippable && in.skip_mode) return;
+    animation_tick(e);
   }
 }
 
-void cmd_wait(Engine& e) { wait_ms(e, read_number(e)); }
+void sprite_wait(Engine& e, int32_t sprite) {
+  Surface* s = e.hooks.sprite_surface ? e.hooks.sprite_surface(e, sprite) : nullptr;
+  // A sprite that cannot reach an end cell (one cell, no animation, per-cell or endless times) is
+  // not waited for: the wait would never end.
+  if (!s || s->empty() || s->cell_count <= 1 || s->anim_mode == kAnimNone || s->cell_interval <= 0 ||
+      s->cell_interval >= kCellNeverAdvances)
+    return;
+  // Each phase is bounded by the time the animation needs to get there, plus a margin.
+  uint32_t limit = uint32_t(std::min<int64_t>(int64_t(s->cell_interval) * (s->cell_count + 2) + 100, 600000));
+  auto wait_until = [&](auto done) {
+    uint32_t start = e.platform.now_ms();
+    while (!done() && e.platform.now_ms() - start < limit && !e.app.reset_request) timed_wait(e, 1, false);
+  };
+  if (s->anim_mode != kAnimOnce) wait_until([&] { return s->current_cell != 0; });
+  int32_t end_cell = s->anim_mode == kAnimPingPong ? 0 : s->cell_count - 1;
+  wait_until([&] { return s->current_cell == end_cell; });
+  int32_t interval = s->cell_interval;
+  if (s->anim_mode == kAnimOnce) {
+    timed_wait(e, interval, false);
+    return;
+  }
+  s->cell_interval = 99999;
+  timed_wait(e, interval, false);
+  if (e.hooks.sprite_surface && e.hooks.sprite_surface(e, sprite) == s) {
+    s->cell_interval = interval;
+    s->anim_start_ms = 0;
+  }
+}
+
+namespace {
+
+void fire(Engine& e, TrapState& state, std::string& label) {
+  InputState& in = e.app.input;
+  if (state == TrapState::FiredWhileStopped) return;
+  in.left_click = in.right_click = false;
+  if (state == TrapState::Stopped) {
+    state = TrapState::FiredWhileStopped;
+    return;
+  }
+  std::string target = std::move(label);
+  label.clear();
+  jump_to_label(e, target);
+}
+
+}  // namespace
+
+void update_traps_armed(Engine& e) {
+  const TextState& t = e.text;
+  e.script.traps_armed = !t.trap_label.empty() || (t.timer_trap && !t.timer_trap_label.empty());
+}
+
+void check_traps(Engine& e) {
+  TextState& t = e.text;
+  InputState& in = e.app.input;
+  if (t.timer_trap) {
+    if (!t.timer_trap_label.empty() && int32_t(e.platform.now_ms() - t.timer_trap_deadline) >= 0)
+      fire(e, t.timer_trap_state, t.timer_trap_label);
+  } else if (!t.trap_label.empty()) {
+    bool hit = false;
+    if (t.trap_mode != TrapMode::Right && e.platform.queue().remove_first(MsgId::LButtonUp)) {
+      hit = true;
+    } else {
+      switch (t.trap_mode) {
+        case TrapMode::Left: hit = in.left_click; break;
+        case TrapMode::LeftRight: hit = in.left_click || in.right_click; break;
+        case TrapMode::LeftSkip: hit = in.left_click || in.skip_mode; break;
+        case TrapMode::LeftRightSkip: hit = in.left_click || in.right_click || in.skip_mode; break;
+        case TrapMode::Right: hit = in.right_click; break;
+      }
+    }
+    if (hit) fire(e, t.trap_state, t.trap_label);
+  }
+  update_traps_armed(e);
+}
 
 }  // namespace kv

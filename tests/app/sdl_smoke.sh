@@ -5,6 +5,8 @@ set -eu
 bin=$1
 src=$2
 out=$(mktemp -d)
+# A private runtime folder: the single-instance lock of other running copies must not refuse this one.
+export XDG_RUNTIME_DIR="$out"
 trap 'rm -rf "$out"' EXIT
 printf 'at 1500 shot %s/window.png\n' "$out" > "$out/input.txt"
 "$bin" --input "$out/input.txt" --exit-after 2500 "$src/demo"

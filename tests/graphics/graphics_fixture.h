@@ -6,6 +6,7 @@
 #include <random>
 
 #include "app/engine.h"
+#include "graphics/bmp_file.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -35,6 +36,12 @@ inline Surface solid(int w, int h, Bgr c, int32_t mode = kTransCopy) {
     for (int x = 0; x < w; ++x) set_pixel(s, x, y, c);
   s.trans_mode = mode;
   return s;
+}
+
+// Run options whose game folder holds "a.bmp", a small opaque picture for scene commands to load.
+inline RunOptions with_picture(RunOptions o = {}) {
+  o.files["a.bmp"] = encode_bmp(solid(8, 6, {10, 20, 30}));
+  return o;
 }
 
 inline void fill_random(Surface& s, uint32_t seed) {

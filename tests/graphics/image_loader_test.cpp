@@ -356,3 +356,25 @@ TEST(ImageLoader, LayerPlaceholderAndTextTag) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(ImageLoader, DemoPicturesLoad) {
+  Options o;
+  o.headless = true;
+  o.single_instance = false;
+  Engine e(platform::make_headless_platform(), o);
+  prepare_folders(e, std::string(KV_SOURCE_DIR) + "/demo");
+  Surface sky, ball;
+  load_image(e, sky, "PICS\\sky.bmp");
+  load_image(e, ball, ":#ff00ff/3,200,0;pics\\ball.bmp");
+  EXPECT_EQ(sky.width, 160);
+  EXPECT_EQ(ball.cell_width(), 32);
+  EXPECT_EQ(ball.key_r, 255);
+  EXPECT_EQ(bgr_at(ball, 0, 0), 0xFF00FFu);
+  exit_sequence(e);
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -19,7 +19,7 @@ TEST(SpriteCommands, MoveAlphaAndRotationRules) {
       "lsp2 2,\"a.bmp\",50,60,100,100,10\n"
       "amsp2 2,0,0,100,100,-450\n"
       "lsp2 3,\"a.bmp\",0,0,100,100,350\n"
-      "msp2 3,0,0,0,0,20,-55\n"));
+      "msp2 3,0,0,0,0,20,-55\n"), with_picture());
   ASSERT_TRUE(r.ok()) << describe(r);
   const GraphicsState& g = r.engine->graphics;
   EXPECT_EQ(g.sprites[5].x, 13);
@@ -42,7 +42,7 @@ TEST(SpriteCommands, ClearAllMovesSpritesOffScreenAndLayerSpritesReadNoPosition)
       "lsph 8,\"a.bmp\",0,0\n"
       "vsp 8,1\n"
       "getspmode %1,8\n"
-      "getspsize 8,%2,%3,%4\n"));
+      "getspsize 8,%2,%3,%4\n"), with_picture());
   ASSERT_TRUE(r.ok()) << describe(r);
   const GraphicsState& g = r.engine->graphics;
   EXPECT_TRUE(g.sprites[5].defined());
@@ -77,7 +77,7 @@ TEST(SpriteCommands, Errors) {
       {"lsp 1000,\"a.bmp\",0,0", "エラー", "スプライト番号1000は範囲外です。(0～999)"},
   };
   for (const Case& c : cases) {
-    auto r = run_script(game_body(std::string(c.body) + "\n"));
+    auto r = run_script(game_body(std::string(c.body) + "\n"), with_picture());
     ASSERT_TRUE(r.error) << c.body;
     EXPECT_EQ(r.error->title, c.title) << c.body;
     EXPECT_EQ(r.error->message, c.message) << c.body;
@@ -88,7 +88,7 @@ TEST(SceneCommands, BackgroundColoursAndStandingPictures) {
   auto r = run_script(game_body(
       "ld l,\"a.bmp\",0\n"
       "bg #102030,1\n"
-      "ld c,\"a.bmp\",1\n"));
+      "ld c,\"a.bmp\",1\n"), with_picture());
   ASSERT_TRUE(r.ok()) << describe(r);
   const GraphicsState& g = r.engine->graphics;
   EXPECT_EQ(g.background_name, "#102030");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "graphics/bmp_file.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -55,7 +57,8 @@ TEST(Tools, HistogramCountsEveryDifference) {
 
 TEST(Tools, BmpWriterHeader) {
   Surface s = solid(3, 2, {1, 2, 3});
-  const std::vector<uint8_t> b = encode_bmp(s);
+  const std::string text = encode_bmp(s);
+  const std::vector<uint8_t> b(text.begin(), text.end());
   ASSERT_EQ(b.size(), 54u + 12 * 2);
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
@@ -66,8 +69,8 @@ TEST(Tools, BmpWriterHeader) {
   EXPECT_EQ(b[54], 1);  // first pixel of the bottom row: blue
   Surface p;
   p.create_blank(4, 1, 8);
-  EXPECT_EQ(encode_bmp(p)[10], 54 + 1024 % 256);  // 256-entry palette: offset 1078
-  EXPECT_EQ(encode_bmp(p)[11], (54 + 1024) / 256);
+  EXPECT_EQ(uint8_t(encode_bmp(p)[10]), (54 + 1024) % 256);  // 256-entry palette: offset 1078
+  EXPECT_EQ(uint8_t(encode_bmp(p)[11]), (54 + 1024) / 256);
 }
 
 // Reads one pixel (R, G, B) of a PNG file.

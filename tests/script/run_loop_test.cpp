@@ -65,7 +65,7 @@ TEST(RunLoop, LongTokenIsAnError) {
 TEST(RunLoop, DisplayLinesAreCollectedWithFullWidthNumbers) {
   std::vector<std::string> lines;
   RunOptions o;
-  auto r = run_script(game_body("\x82\xa0 %1 {%1}\n"));  // the hook is unset: lines are ignored
+  auto r = run_script(game_body("\x82\xa0 %1 {%1,5}\n"));  // shown by the display-text processor
   EXPECT_TRUE(r.ok()) << describe(r);
 
   // Collect through the hook directly on a fresh engine.

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Writes the demo game's small pictures (24-bit BMP files) into demo/pics/.
+
+Run from the repository root: python3 scripts/make_demo_pictures.py
+"""
+import os
+import struct
+
+
+def bmp(width, height, pixel):
+    """A 24-bit bottom-up BMP; pixel(x, y) gives (r, g, b) with y = 0 at the top."""
+    stride = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += bytes(stride - width * 3)
+        rows.append(bytes(row))
+    data = b"".join(rows)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    return header + info + data
+
+
+def sky(x, y):
+    return (40 + y // 3, 80 + y // 2, 200 - y // 4)
+
+
+def ball(x, y):
+    # A disc on a magenta key background; the cell index changes its colour (three cells of 32 pixels).
+    cell, cx = divmod(x, 32)
+    inside = (cx - 16) ** 2 + (y - 16) ** 2 < 14 ** 2
+    colours = [(230, 60, 60), (60, 200, 80), (70, 110, 240)]
+    return colours[cell] if inside else (255, 0, 255)
+
+
+def main():
+    out = os.path.join(os.path.dirname(__file__), "..", "demo", "pics")
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "sky.bmp"), "wb") as f:
+        f.write(bmp(160, 120, sky))
+    with open(os.path.join(out, "ball.bmp"), "wb") as f:
+        f.write(bmp(96, 32, ball))
+
+
+if __name__ == "__main__":
+    main()

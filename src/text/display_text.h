@@ -1,0 +1,22 @@
+// The display-text processor: puts one prepared line of display text into the text window.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace kv {
+
+struct Engine;
+
+void display_text(Engine& e, std::string_view line);
+// Line break of `br` and of the line end: new-line mark in the lookback, next line, overflow check.
+void text_line_break(Engine& e);
+// The mark `linepage2` appends to a line: '@' while the page has room, else '\\'.
+char linepage2_mark(Engine& e);
+// Milliseconds per character now in force (the menu's speed when the text speed is -1).
+int32_t effective_text_speed(const Engine& e);
+// Whether a double-byte character (or byte pair) is in a list of characters.
+bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2);
+// Completes the wait a textgosub routine was entered from (`texec`).
+void text_exec(Engine& e);
+
+}  // namespace kv

@@ -1,0 +1,56 @@
+// Fonts: face names resolved through fontconfig, glyphs drawn with FreeType. A text cell (one
+// double-byte character or two single-byte characters) is drawn white on black at three times the
+// cell size and reduced to coverage values with the 3x3 kernel; results are cached per face, size,
+// weight and orientation.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kv {
+
+struct GlyphRequest {
+  std::string_view face;  // the script's face name, in the game's code page
+  uint8_t b1 = 0, b2 = 0;
+  int32_t w = 26, h = 26;  // glyph cell size in pixels
+  bool bold = false;
+  bool vertical = false;
+};
+
+// Reduces a picture drawn at three times the cell size: each output pixel is
+// (corners + 2 * edges + 4 * centre) / 16 of its 3x3 block. `src` has `src_stride` bytes per row.
+void reduce_3x3(const uint8_t* src, int32_t src_stride, uint8_t* dst, int32_t w, int32_t h);
+
+class FontEngine {
+ public:
+  explicit FontEngine(int codepage);
+  ~FontEngine();
+  FontEngine(const FontEngine&) = delete;
+  FontEngine& operator=(const FontEngine&) = delete;
+
+  // Coverage of the cell after the 3x drawing and the kernel: w * h bytes, top row first. The pointer
+  // stays valid until the next call.
+  const uint8_t* coverage(const GlyphRequest& req);
+  // The cell drawn at `scale` times its size (scale * w by scale * h bytes, top row first), without
+  // the kernel: the 3x picture of the rasteriser, or the 1x picture of plain text images.
+  std::vector<uint8_t> draw_cell(const GlyphRequest& req, int32_t scale);
+
+  // The font file fontconfig chose for a face name (for tests and the font menu).
+  std::string resolved_file(std::string_view face);
+  size_t cache_size() const { return cache_.size(); }
+  void clear_cache() { cache_.clear(); }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::unordered_map<std::string, std::vector<uint8_t>> cache_;
+};
+
+// The engine's font engine, made on first use for the engine's code page.
+struct Engine;
+FontEngine& fonts(Engine& e);
+
+}  // namespace kv

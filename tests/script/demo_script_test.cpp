@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive/file_resolver.h"
+#include "support/harness.h"
+
+namespace kv::test {
+namespace {
+
+TEST(DemoScript, TourComputesItsSummary) {
+  auto path = std::filesystem::path(__FILE__).parent_path() / "../../demo/10.txt";
+  auto text = read_whole_file(path.string());
+  ASSERT_TRUE(text) << path;
+  RunOptions o;
+  o.files = {{"10.txt", *text}};
+  auto r = run_script("*define\ngame\n*start\ngosub *demo_script\nend\n", o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(r.str(0), "kalv script: squares=385 fib=5 sin30=500 ok");
+  EXPECT_EQ(r.num(2), 19);
+}
+
+}  // namespace
+}  // namespace kv::test
