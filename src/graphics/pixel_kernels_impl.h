@@ -65,6 +65,14 @@ void soft_mask_row_scalar(uint8_t* o, const uint8_t* f, const uint8_t* old, cons
   }
 }
 
+// Fills `bytes` (a multiple of 24) with the three bytes c repeated: the pattern is three 8-byte
+// words that repeat every 24 bytes.
+inline void fill_triplets(uint8_t* p, int bytes, const uint8_t c[3]) {
+  const uint64_t k = uint64_t(c[0]) | uint64_t(c[1]) << 8 | uint64_t(c[2]) << 16;
+  const uint64_t w[3] = {k | k << 24 | k << 48, k >> 16 | k << 8 | k << 32 | k << 56, k >> 8 | k << 16 | k << 40};
+  for (int j = 0; j < bytes / 8; ++j) std::memcpy(p + 8 * j, &w[j % 3], 8);
+}
+
 // ---- Shuffle tables that spread a per-pixel byte over the three bytes of its pixel.
 //
 // A group is kBytes pixels: three registers of BGR bytes. Register v, lane l covers the group's bytes
@@ -124,19 +132,20 @@ struct VectorRows {
   using Tail = VectorRows<typename V::Narrow>;
   static constexpr int W = V::kBytes;
   static constexpr SpreadTables<W> kTables{};
-  static constexpr bool kNarrowest = std::is_void_v<typename V::Narrow>;
+  // The last, partial group of a row goes through copies padded to a whole group, so no pixel needs
+  // the scalar rows and nothing outside the row is read or written. That is done at the narrowest
+  // width, or at once where masked loads and stores make the copies cheap.
+  static constexpr bool kNarrowest = std::is_void_v<typename V::Narrow> || V::kMaskedCopy;
 
-  // The last, partial group of a row at the narrowest width goes through copies padded to a whole
-  // group, so no pixel needs the scalar rows and nothing outside the row is read or written.
   struct Buffers {
     uint8_t a[3 * W] = {}, m[3 * W] = {}, d[3 * W] = {};
     size_t bytes;
     Buffers(int pixels, const uint8_t* src, const uint8_t* mask, const uint8_t* dst) : bytes(size_t(3 * pixels)) {
-      std::memcpy(a, src, bytes);
-      std::memcpy(m, mask, bytes);
-      std::memcpy(d, dst, bytes);
+      V::copy_partial(a, src, bytes);
+      V::copy_partial(m, mask, bytes);
+      V::copy_partial(d, dst, bytes);
     }
-    void give_back(uint8_t* dst) const { std::memcpy(dst, d, bytes); }
+    void give_back(uint8_t* dst) const { V::copy_partial(dst, d, bytes); }
   };
 
   // floor(a*b/255) in 16-bit lanes holding bytes: (x * 0x8081) >> 23 with x = a*b, the high half
@@ -277,12 +286,12 @@ struct VectorRows {
       // The padding pixels count as done, so they are never written.
       Buffers b(n - i, f + 3 * i, m + 3 * i, o + 3 * i);
       uint8_t bold[3 * W] = {}, bdone[W];
-      std::memcpy(bold, old + 3 * i, b.bytes);
+      V::copy_partial(bold, old + 3 * i, b.bytes);
       std::memset(bdone, 1, W);
-      std::memcpy(bdone, done + i, size_t(n - i));
+      V::copy_partial(bdone, done + i, size_t(n - i));
       soft_group(b.d, b.a, bold, b.m, bdone, k);
       b.give_back(o + 3 * i);
-      std::memcpy(done + i, bdone, size_t(n - i));
+      V::copy_partial(done + i, bdone, size_t(n - i));
     } else {
       Tail::soft(o + 3 * i, f + 3 * i, old + 3 * i, m + 3 * i, done + i, n - i, k);
     }
@@ -291,7 +300,7 @@ struct VectorRows {
   static void tint(uint8_t* d, int n, const uint8_t colour[3]) {
     // The colour repeated over a group, as 16-bit weights for the low and high half of each register.
     uint8_t pattern[3 * W];
-    for (int j = 0; j < 3 * W; ++j) pattern[j] = colour[j % 3];
+    fill_triplets(pattern, 3 * W, colour);
     const R z = V::zero();
     R wl[3], wh[3];
     for (int v = 0; v < 3; ++v) {

@@ -15,6 +15,8 @@ struct Sse2 {
   // Without a byte shuffle the mask spread is made with byte shifts (see spread3); the done flags,
   // needed only once pixels start finishing, go through memory.
   static constexpr bool kShuffles = false;
+  static constexpr bool kMaskedCopy = false;
+  static void copy_partial(uint8_t* dst, const uint8_t* src, size_t n) { std::memcpy(dst, src, n); }
   static R load_lanes(const uint8_t* base, const int* off) { return load(base + off[0]); }
   // Register v of a 48-byte group: its 16 bytes start at byte 16v, which is 16v mod 3 = v bytes into
   // a pixel. The load starts v bytes earlier, on a pixel; the blue bytes are kept and copied into
@@ -79,6 +81,8 @@ struct Avx2 {
   using Narrow = Ssse3;
   static constexpr int kBytes = 32;
   static constexpr bool kShuffles = true;
+  static constexpr bool kMaskedCopy = false;
+  static void copy_partial(uint8_t* dst, const uint8_t* src, size_t n) { std::memcpy(dst, src, n); }
   static R load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void store(uint8_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static R load_lanes(const uint8_t* base, const int* off) {
@@ -120,6 +124,15 @@ struct Avx512 {
   using Narrow = Avx2;
   static constexpr int kBytes = 64;
   static constexpr bool kShuffles = true;
+  // Copies up to three registers' worth with byte-masked loads and stores (n < 192).
+  static constexpr bool kMaskedCopy = true;
+  static void copy_partial(uint8_t* dst, const uint8_t* src, size_t n) {
+    for (size_t at = 0; at < n; at += 64) {
+      const size_t count = n - at < 64 ? n - at : 64;
+      const __mmask64 k = count == 64 ? ~__mmask64(0) : (__mmask64(1) << count) - 1;
+      _mm512_mask_storeu_epi8(dst + at, k, _mm512_maskz_loadu_epi8(k, src + at));
+    }
+  }
   static R load(const uint8_t* p) { return _mm512_loadu_si512(p); }
   static void store(uint8_t* p, R v) { _mm512_storeu_si512(p, v); }
   static R load_lanes(const uint8_t* base, const int* off) {

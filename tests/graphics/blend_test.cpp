@@ -69,6 +69,26 @@ TEST(Blend, FastRowsAreBitIdenticalToReference) {
   });
 }
 
+TEST(Blend, TintMatchesTheTableForEveryLevel) {
+  const auto& T = mul_table();
+  std::mt19937 rng(3);
+  for_each_simd_level([&] {
+    for (int n : kRowLengths) {
+      const uint8_t b = uint8_t(rng()), g = uint8_t(rng()), r = uint8_t(rng());
+      std::vector<uint8_t> row(size_t(n) * 3 + 3);  // one pixel past the row must stay untouched
+      for (uint8_t& v : row) v = uint8_t(rng());
+      std::vector<uint8_t> expected = row;
+      for (int i = 0; i < n; ++i) {
+        expected[size_t(i) * 3] = T[expected[size_t(i) * 3]][b];
+        expected[size_t(i) * 3 + 1] = T[expected[size_t(i) * 3 + 1]][g];
+        expected[size_t(i) * 3 + 2] = T[expected[size_t(i) * 3 + 2]][r];
+      }
+      tint_pixels(row.data(), n, b, g, r);
+      ASSERT_EQ(row, expected) << "n " << n;
+    }
+  });
+}
+
 // Key runs found sixteen pixels at a time stop exactly at the first pixel of the other kind, even
 // when it differs from the key in one channel only.
 TEST(Blend, KeyRunStopsAtTheFirstPixelOfTheOtherKind) {
