@@ -136,7 +136,7 @@ TEST(ImageLoader, ReloadingTheSameSpecificationStaysOffTheDisk) {
   load_image(g.e(), s, ":c/2,10,0;a.bmp");
   EXPECT_FALSE(s.empty());
   EXPECT_EQ(s.current_cell, 0);
-  // A filled surface forgets its name, so the same specification reads the file again.
+  // A filled surface forgets its name, so the same image specification reads the file again.
   s.fill_all(0);
   EXPECT_THROW(load_image(g.e(), s, ":c/2,10,0;a.bmp"), ScriptError);
 }
