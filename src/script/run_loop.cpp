@@ -53,6 +53,38 @@ inline void run_command_at(Engine& e) {
   read_and_dispatch(e, start);
 }
 
+// Whether something must be done before each element: a trap armed, read flags kept, a save point
+// requested, or the loop asked to restart or stop.
+inline bool per_element_work(const Engine& e, RunMode mode) {
+  const ScriptState& s = e.script;
+  return e.app.reinit || e.app.reset_request || s.traps_armed || !s.read_flags.empty() ||
+         (mode == RunMode::Game && s.save_point_request);
+}
+
+// Runs blanks and commands one after another for as long as nothing needs doing between elements,
+// counting each for the pump exactly as the full loop does; returns to the full loop at anything
+// else, and returns true when the run loop must end (`game` in define mode, or quit).
+bool run_quiet_elements(Engine& e, RunMode mode) {
+  ScriptState& s = e.script;
+  if (per_element_work(e, mode)) return false;
+  const char* buf = s.buffer.c_str();
+  for (;;) {
+    int32_t p = s.pos;
+    uint8_t kind = kElementKind[(unsigned char)buf[p]];
+    if ((kind != kBlank && kind != kCommand) || p == s.resume_pos || s.elements_since_pump + 1 >= kElementsPerPump)
+      return false;
+    ++s.elements_since_pump;
+    if (kind == kBlank) {  // nothing runs, so nothing can have changed
+      s.pos = p + 1;
+      continue;
+    }
+    run_command_at(e);
+    if ((mode == RunMode::Define && s.define_done) || e.app.quit) return true;
+    if (per_element_work(e, mode)) return false;
+    buf = s.buffer.c_str();
+  }
+}
+
 // Marks the read-flag bit of a position; in read-skip mode an unread position ends skip mode.
 void mark_read(Engine& e, int32_t pos) {
   auto& flags = e.script.read_flags;
@@ -123,23 +155,12 @@ void run_loop(Engine& e, RunMode mode) {
         script_error(e, "スクリプトエラー", "ファイルの終端に達しました。");
       case kBlank:
         ++s.pos;
-        // While no trap is armed, no read flags are kept and no save point is requested, the checks
-        // above cannot change from one element to the next unless something runs in between: the
-        // blanks that follow and a command behind them are taken here, each counted for the pump.
-        if (s.traps_armed || !s.read_flags.empty() || (mode == RunMode::Game && s.save_point_request)) continue;
-        while (kElementKind[(unsigned char)buf[s.pos]] == kBlank && s.elements_since_pump + 1 < kElementsPerPump &&
-               s.pos != s.resume_pos) {
-          ++s.elements_since_pump;
-          ++s.pos;
-        }
-        if (kElementKind[(unsigned char)buf[s.pos]] != kCommand || s.elements_since_pump + 1 >= kElementsPerPump ||
-            s.pos == s.resume_pos)
-          continue;
-        ++s.elements_since_pump;
-        [[fallthrough]];
+        if (run_quiet_elements(e, mode)) return;
+        continue;
       case kCommand:
         run_command_at(e);
         if ((mode == RunMode::Define && s.define_done) || e.app.quit) return;
+        if (run_quiet_elements(e, mode)) return;
         continue;
       case kLabel:
         ++s.pos;
