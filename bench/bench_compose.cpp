@@ -27,6 +27,7 @@ BENCHMARK(BM_Memcpy);
 // Background, three 300 x 500 standing pictures with mask halves, 30 sprites of 100 x 100 in modes
 // 0, 1 and 3 with alpha, and a 760 x 200 text-window colour filter.
 void BM_ComposeScene(benchmark::State& state) {
+  if (!use_level(state)) return;
   auto e = screen_engine();
   GraphicsState& g = e->graphics;
   randomise(g.background, 1);
@@ -47,16 +48,14 @@ void BM_ComposeScene(benchmark::State& state) {
     s.x = (n * 97) % 700;
     s.y = (n * 53) % 500;
   }
-  // The text window's colour filter: d = T[d][c] per channel over 760 x 200.
+  // The text window's colour filter: d = T[d][c] per channel over 760 x 200, through the tint
+  // kernel the window's filter is meant to use.
   e->hooks.compose_text_window = [](Engine&, Surface& c) {
-    for (int y = 380; y < 580; ++y) {
-      uint8_t* p = c.row(y) + 20 * 3;
-      for (int i = 0; i < 760 * 3; ++i) p[i] = mul255(p[i], 128);
-    }
+    for (int y = 380; y < 580; ++y) tint_pixels(c.row(y) + 20 * 3, 760, 128, 128, 128);
   };
   measure(state, [&] { compose(*e, nullptr); });
 }
-BENCHMARK(BM_ComposeScene);
+BENCHMARK(BM_ComposeScene)->Apply(each_level);
 
 void BM_RotatedSprite(benchmark::State& state) {
   auto e = screen_engine();

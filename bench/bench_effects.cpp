@@ -6,6 +6,7 @@ namespace kv::bench {
 namespace {
 
 void BM_CrossfadeFrame(benchmark::State& state) {
+  if (!use_level(state)) return;
   auto e = screen_engine();
   GraphicsState& g = e->graphics;
   randomise(g.display, 1);
@@ -18,7 +19,7 @@ void BM_CrossfadeFrame(benchmark::State& state) {
     level = level % 254 + 1;
   });
 }
-BENCHMARK(BM_CrossfadeFrame);
+BENCHMARK(BM_CrossfadeFrame)->Apply(each_level);
 
 void BM_CrossfadeFrameReference(benchmark::State& state) {
   auto e = screen_engine();
@@ -32,6 +33,7 @@ void BM_CrossfadeFrameReference(benchmark::State& state) {
 BENCHMARK(BM_CrossfadeFrameReference);
 
 void BM_SoftMaskFrame(benchmark::State& state) {
+  if (!use_level(state)) return;
   auto e = screen_engine();
   GraphicsState& g = e->graphics;
   randomise(g.display, 1);
@@ -42,7 +44,7 @@ void BM_SoftMaskFrame(benchmark::State& state) {
   const Rect all{0, 0, 799, 599};
   measure(state, [&] { soft_mask_frame(g.display, g.compose, old, g.work, done, all, 200); });
 }
-BENCHMARK(BM_SoftMaskFrame);
+BENCHMARK(BM_SoftMaskFrame)->Apply(each_level);
 
 }  // namespace
 }  // namespace kv::bench

@@ -18,6 +18,12 @@ bool handle_one(Engine& e) {
 
 }  // namespace
 
+void check_exit_deadline(Engine& e) {
+  if (!e.platform.exit_due()) return;
+  e.platform.poll();
+  request_exit(e, 0);
+}
+
 bool pump_with_pause(Engine& e) {
   e.platform.sleep_ms(2);
   return handle_one(e);

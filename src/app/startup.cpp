@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/engine.h"
+#include "app/pump.h"
 #include "archive/file_resolver.h"
 #include "script/error_report.h"
 #include "script/loader.h"
@@ -70,7 +71,7 @@ void game_cycle(Engine& e) {
   }
   e.platform.start_timer(30);
   while (!e.app.reinit && !e.app.quit) {
-    if (e.platform.exit_due()) request_exit(e, 0);
+    check_exit_deadline(e);
     game_start(e);
     e.platform.sleep_ms(5);
     run_loop(e, RunMode::Game);
@@ -119,7 +120,7 @@ int run_engine(Engine& e, std::optional<ScriptError>* error_out) {
       if (e.options.autoclick_ms) e.platform.set_autoclick(e.options.autoclick_ms);
       once_per_process(e);
       for (;;) {
-        if (e.platform.exit_due()) request_exit(e, 0);
+        check_exit_deadline(e);
         reinit_pass(e);
         game_cycle(e);
         if (e.app.quit) break;

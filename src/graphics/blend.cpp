@@ -1,4 +1,4 @@
-// Sections: multiply table; reference row blender; fast row blender (SSE2 with a scalar fallback);
+// Sections: multiply table; reference row blender; fast row blender (the kernels of pixel_kernels.h);
 // key colours; the plain sprite drawer.
 #include "graphics/blend.h"
 
@@ -6,9 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "graphics/pixel_kernels.h"
 
 namespace kv {
 
@@ -66,151 +64,44 @@ void blend_row_reference(const RowArgs& a, const uint8_t* src, const uint8_t* ma
   }
 }
 
-// ---- Fast path. Mask and alpha blends become one byte loop d = T[s][w] + T[d][255 - w] with a
-// per-byte weight w, computed with the exact table-free product, sixteen bytes at a time.
-
-namespace {
-
-constexpr int kChunk = 512;  // pixels per weight buffer
-
-#if defined(__SSE2__)
-// floor(a*b/255) for 16-bit lanes holding bytes: (x * 0x8081) >> 23 with x = a*b, the high half of
-// the product taken by one unsigned multiply.
-inline __m128i mul16(__m128i a, __m128i b) {
-  const __m128i x = _mm_mullo_epi16(a, b);
-  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7);
-}
-#endif
-
-// d = T[s][w] + T[d][255 - w], per byte.
-void lerp_bytes(const uint8_t* __restrict s, const uint8_t* __restrict w, uint8_t* __restrict d, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), ff = _mm_set1_epi16(255);
-  for (; i + 16 <= n; i += 16) {
-    __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i vw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
-    __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i wl = _mm_unpacklo_epi8(vw, zero), wh = _mm_unpackhi_epi8(vw, zero);
-    __m128i lo = _mm_add_epi16(mul16(_mm_unpacklo_epi8(vs, zero), wl),
-                               mul16(_mm_unpacklo_epi8(vd, zero), _mm_sub_epi16(ff, wl)));
-    __m128i hi = _mm_add_epi16(mul16(_mm_unpackhi_epi8(vs, zero), wh),
-                               mul16(_mm_unpackhi_epi8(vd, zero), _mm_sub_epi16(ff, wh)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
-  }
-#endif
-  for (; i < n; ++i) d[i] = uint8_t(mul255(s[i], w[i]) + mul255(d[i], 255u - w[i]));
-}
-
-// d = min(255, A + T[m][d]) with A = s (no alpha) or T[alpha][s].
-void add_light_bytes(const uint8_t* __restrict s, const uint8_t* __restrict m, uint8_t* __restrict d, int n,
-                     int32_t alpha) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), va = _mm_set1_epi16(int16_t(alpha < 0 ? 0 : alpha));
-  for (; i + 16 <= n; i += 16) {
-    __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i vm = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
-    __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i dl = mul16(_mm_unpacklo_epi8(vm, zero), _mm_unpacklo_epi8(vd, zero));
-    __m128i dh = mul16(_mm_unpackhi_epi8(vm, zero), _mm_unpackhi_epi8(vd, zero));
-    __m128i shaded = _mm_packus_epi16(dl, dh);
-    if (alpha >= 0) {
-      __m128i sl = mul16(va, _mm_unpacklo_epi8(vs, zero)), sh = mul16(va, _mm_unpackhi_epi8(vs, zero));
-      vs = _mm_packus_epi16(sl, sh);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(vs, shaded));
-  }
-#endif
-  for (; i < n; ++i) {
-    uint32_t a = alpha < 0 ? s[i] : mul255(uint32_t(alpha), s[i]);
-    d[i] = uint8_t(std::min<uint32_t>(255, a + mul255(m[i], d[i])));
-  }
-}
-
-// w = 255 - the blue byte of each mask pixel, repeated for its three channels; four pixels at a
-// time as three 32-bit words.
-void spread_inverted_mask(const uint8_t* __restrict m, uint8_t* __restrict w, int count) {
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const uint32_t a = 255u - m[3 * i], b = 255u - m[3 * i + 3], c = 255u - m[3 * i + 6], d = 255u - m[3 * i + 9];
-    const uint32_t words[3] = {a | a << 8 | a << 16 | b << 24, b | b << 8 | c << 16 | c << 24,
-                               c | d << 8 | d << 16 | d << 24};
-    std::memcpy(w + 3 * i, words, 12);
-  }
-  for (; i < count; ++i) w[3 * i] = w[3 * i + 1] = w[3 * i + 2] = uint8_t(255 - m[3 * i]);
-}
-
-}  // namespace
+// ---- Fast path: the row kernels of the processor's instruction set (pixel_kernels.h).
 
 void fade_bytes(const uint8_t* fresh, const uint8_t* old, uint8_t* out, int n, uint8_t w, int parity) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), vw = _mm_set1_epi16(w), vv = _mm_set1_epi16(int16_t(255 - w));
-  // Byte lanes to write: all, or every other one starting at the parity.
-  const __m128i keep = parity < 0 ? _mm_set1_epi8(-1)
-                                  : (parity == 0 ? _mm_set1_epi16(0x00FF) : _mm_set1_epi16(int16_t(0xFF00)));
-  for (; i + 16 <= n; i += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + i));
-    __m128i lo = _mm_add_epi16(mul16(_mm_unpacklo_epi8(a, zero), vw), mul16(_mm_unpacklo_epi8(b, zero), vv));
-    __m128i hi = _mm_add_epi16(mul16(_mm_unpackhi_epi8(a, zero), vw), mul16(_mm_unpackhi_epi8(b, zero), vv));
-    __m128i res = _mm_packus_epi16(lo, hi);
-    __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-    res = _mm_or_si128(_mm_and_si128(keep, res), _mm_andnot_si128(keep, o));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), res);
-  }
-#endif
-  for (; i < n; ++i)
-    if (parity < 0 || (i & 1) == parity) out[i] = uint8_t(mul255(fresh[i], w) + mul255(old[i], 255u - w));
+  pixel_kernels().lerp_bytes(fresh, old, out, n, w, parity);
 }
 
 void blend_row(const RowArgs& a, const uint8_t* src, const uint8_t* mask, uint8_t* dst, int n) {
   const int32_t al = effective_alpha(a.alpha);
-  if (a.kind == RowBlend::Copy && al < 0) {
-    std::memcpy(dst, src, size_t(n) * 3);
-    return;
-  }
-  if (a.kind == RowBlend::Keyed) {
-    // Runs of non-key pixels are blended as Copy; key pixels are left alone.
-    RowArgs copy = a;
-    copy.kind = RowBlend::Copy;
-    int i = 0;
-    while (i < n) {
-      while (i < n && src[3 * i] == a.key_b && src[3 * i + 1] == a.key_g && src[3 * i + 2] == a.key_r) ++i;
-      int start = i;
-      while (i < n && !(src[3 * i] == a.key_b && src[3 * i + 1] == a.key_g && src[3 * i + 2] == a.key_r)) ++i;
-      if (i > start) blend_row(copy, src + 3 * start, nullptr, dst + 3 * start, i - start);
-    }
-    return;
-  }
-  uint8_t w[kChunk * 3];
-  for (int base = 0; base < n; base += kChunk) {
-    const int count = std::min(kChunk, n - base);
-    const uint8_t* s = src + 3 * base;
-    uint8_t* d = dst + 3 * base;
-    const uint8_t* m = mask ? mask + 3 * base : nullptr;
-    switch (a.kind) {
-      case RowBlend::Copy:
-        std::memset(w, al, size_t(count) * 3);
-        lerp_bytes(s, w, d, count * 3);
-        break;
-      case RowBlend::Mask:
-        if (al < 0) {
-          spread_inverted_mask(m, w, count);
-        } else {
-          for (int i = 0; i < count; ++i) w[3 * i] = w[3 * i + 1] = w[3 * i + 2] = mul255(255u - m[3 * i], uint32_t(al));
-        }
-        lerp_bytes(s, w, d, count * 3);
-        break;
-      case RowBlend::TextMask:
-        for (int i = 0; i < count; ++i) w[3 * i] = w[3 * i + 1] = w[3 * i + 2] = m[3 * i];
-        add_light_bytes(s, w, d, count * 3, al);
-        break;
-      case RowBlend::Keyed:
-        break;
+  const PixelKernels& k = pixel_kernels();
+  switch (a.kind) {
+    case RowBlend::Copy:
+      if (al < 0)
+        std::memcpy(dst, src, size_t(n) * 3);
+      else
+        k.lerp_bytes(src, dst, dst, n * 3, uint8_t(al), -1);
+      return;
+    case RowBlend::Mask: k.mask_row(src, mask, dst, n, al); return;
+    case RowBlend::TextMask: k.text_row(src, mask, dst, n, al); return;
+    case RowBlend::Keyed: {
+      // Runs of non-key pixels are blended as Copy; key pixels are left alone.
+      const uint8_t key[3] = {a.key_b, a.key_g, a.key_r};
+      RowArgs copy = a;
+      copy.kind = RowBlend::Copy;
+      int i = 0;
+      while (i < n) {
+        i += key_run(src + 3 * i, n - i, key, true);
+        const int run = key_run(src + 3 * i, n - i, key, false);
+        if (run > 0) blend_row(copy, src + 3 * i, nullptr, dst + 3 * i, run);
+        i += run;
+      }
+      return;
     }
   }
+}
+
+void tint_pixels(uint8_t* d, int n, uint8_t b, uint8_t g, uint8_t r) {
+  const uint8_t colour[3] = {b, g, r};
+  pixel_kernels().tint_row(d, n, colour);
 }
 
 // ---- Key colours.

@@ -42,6 +42,9 @@ void blend_row(const RowArgs& a, const uint8_t* src, const uint8_t* mask, uint8_
 // that parity are written (the others keep their value); parity -1 writes every byte.
 void fade_bytes(const uint8_t* fresh, const uint8_t* old, uint8_t* out, int n, uint8_t w, int parity);
 
+// Colour filter over n BGR pixels: d = T[d][c] per channel (a window's or a screen's tint).
+void tint_pixels(uint8_t* d, int n, uint8_t b, uint8_t g, uint8_t r);
+
 // The plain sprite drawer: draws the current cell of `src` at (x, y) into `dst` with the source's own
 // transparency mode and alpha. `clip` (inclusive) is limited to the screen size `screen_w` x
 // `screen_h`; nullptr means the whole of dst. Only 24-bit and 8-bit palette pictures are drawn.

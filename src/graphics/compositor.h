@@ -21,6 +21,10 @@ void compose(Engine& e, const Rect* area);
 void draw_scaled(const Surface& src, Surface& dst, int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t rot,
                  bool additive, const Rect* clip = nullptr);
 
+// The same drawing with the per-pixel bounds test on every column of the box, as the reference.
+void draw_scaled_reference(const Surface& src, Surface& dst, int32_t cx, int32_t cy, int32_t sx, int32_t sy,
+                           int32_t rot, bool additive, const Rect* clip = nullptr);
+
 // Draws the current cell of `src` mapped by the 2x2 matrix (a, b; c, d) in thousandths around (x, y).
 void draw_matrix(const Surface& src, Surface& dst, int32_t x, int32_t y, int32_t a, int32_t b, int32_t c,
                  int32_t d);

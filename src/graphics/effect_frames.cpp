@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/blend.h"
+#include "graphics/pixel_kernels.h"
 
 namespace kv {
 namespace {
@@ -37,6 +38,17 @@ void crossfade_frame_reference(Surface& out, const Surface& fresh, const Surface
 
 void soft_mask_frame(Surface& out, const Surface& fresh, const Surface& old, const Surface& mask,
                      std::vector<uint8_t>& done, const Rect& a, int32_t k) {
+  const int n = a.right - a.left + 1;
+  const size_t x = size_t(a.left);
+  const auto row = pixel_kernels().soft_mask_row;
+  for (int32_t y = a.top; y <= a.bottom; ++y)
+    row(out.row(y) + 3 * x, fresh.row(y) + 3 * x, old.row(y) + 3 * x, mask.row(y) + 3 * x,
+        done.data() + size_t(y) * size_t(out.width) + x, n, k);
+}
+
+void soft_mask_frame_reference(Surface& out, const Surface& fresh, const Surface& old, const Surface& mask,
+                               std::vector<uint8_t>& done, const Rect& a, int32_t k) {
+  const auto& T = mul_table();
   for (int32_t y = a.top; y <= a.bottom; ++y) {
     uint8_t* o = out.row(y);
     const uint8_t* f = fresh.row(y);
@@ -51,8 +63,7 @@ void soft_mask_frame(Surface& out, const Surface& fresh, const Surface& old, con
         std::memcpy(o + p, f + p, 3);
         dn[x] = 1;
       } else if (e > 0) {
-        for (int c = 0; c < 3; ++c)
-          o[p + size_t(c)] = uint8_t(mul255(uint32_t(e), f[p + size_t(c)]) + mul255(255u - uint32_t(e), d[p + size_t(c)]));
+        for (int c = 0; c < 3; ++c) o[p + size_t(c)] = uint8_t(T[size_t(e)][f[p + size_t(c)]] + T[size_t(255 - e)][d[p + size_t(c)]]);
       }
     }
   }

@@ -19,6 +19,8 @@ void crossfade_frame_reference(Surface& out, const Surface& fresh, const Surface
 // `done` (one byte per screen pixel) marks those finished. Writes into `out`.
 void soft_mask_frame(Surface& out, const Surface& fresh, const Surface& old, const Surface& mask,
                      std::vector<uint8_t>& done, const Rect& area, int32_t k);
+void soft_mask_frame_reference(Surface& out, const Surface& fresh, const Surface& old, const Surface& mask,
+                               std::vector<uint8_t>& done, const Rect& area, int32_t k);
 
 // Hard mask frame at threshold k: pixels whose mask value is at most k are copied from fresh into
 // out and their mask set to 255.

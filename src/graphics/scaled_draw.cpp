@@ -40,7 +40,30 @@ void blend_pixel(const uint8_t* s, uint8_t m, uint8_t* d, int32_t mode, int32_t 
                     : uint8_t(mul255(s[c], w) + mul255(d[c], 255 - w));
 }
 
-void run_walk(const Surface& src, Surface& dst, const AffineWalk& w, bool additive) {
+// Narrows [lo, hi) to the columns i where 0 <= p0 + i * step < limit. Those columns form one
+// interval because the test is linear in i; it is estimated by division and then settled by the
+// exact test at both ends, so the result is exactly the columns the per-pixel test would accept.
+void narrow_to_inside(int64_t p0, int64_t step, int64_t limit, int32_t& lo, int32_t& hi) {
+  auto inside = [&](int64_t i) {
+    const int64_t p = p0 + i * step;
+    return p >= 0 && p < limit;
+  };
+  if (step == 0) {
+    if (!inside(0)) lo = hi;
+    return;
+  }
+  {
+    const double a = double(-p0) / double(step), b = double(limit - p0) / double(step);
+    const double first = std::floor(std::min(a, b)) - 1, last = std::ceil(std::max(a, b)) + 1;
+    if (first > double(lo)) lo = first >= double(hi) ? hi : int32_t(first);
+    if (last < double(hi)) hi = last <= double(lo) ? lo : int32_t(last);
+  }
+  while (lo < hi && !inside(lo)) ++lo;
+  while (hi > lo && !inside(hi - 1)) --hi;
+}
+
+// `narrow` false walks every column with the per-pixel test: the reference the narrowed walk must match.
+void run_walk(const Surface& src, Surface& dst, const AffineWalk& w, bool additive, bool narrow = true) {
   if (src.empty() || dst.empty() || dst.bits != 24) return;
   if (src.bits != 24 && src.bits != 8) return;
   if (src.bits == 8 && src.trans_mode == kTransAlpha) return;
@@ -54,11 +77,25 @@ void run_walk(const Surface& src, Surface& dst, const AffineWalk& w, bool additi
   surface_key_bgr(src, key);
   const int32_t key_index = src.bits == 8 && keyed ? surface_key_index(src) : -1;
 
+  // Opaque copies, the common case, take the source pixel as it is.
+  const bool plain_copy = src.bits == 24 && src.trans_mode == kTransCopy && !additive &&
+                          (src.alpha < 0 || src.alpha >= 255);
   int64_t row_x = w.sx, row_y = w.sy;
   for (int32_t y = w.y0; y < w.y1; ++y, row_x += w.row_dx, row_y += w.row_dy) {
     uint8_t* drow = dst.row(y);
-    int64_t px = row_x, py = row_y;
-    for (int32_t x = w.x0; x < w.x1; ++x, px += w.col_dx, py += w.col_dy) {
+    // Only the columns whose source position lies inside the cell are walked.
+    int32_t lo = 0, hi = w.x1 - w.x0;
+    if (narrow) {
+      narrow_to_inside(row_x, w.col_dx, limit_x, lo, hi);
+      narrow_to_inside(row_y, w.col_dy, limit_y, lo, hi);
+    }
+    int64_t px = row_x + int64_t(lo) * w.col_dx, py = row_y + int64_t(lo) * w.col_dy;
+    if (plain_copy && narrow) {
+      for (int32_t x = w.x0 + lo; x < w.x0 + hi; ++x, px += w.col_dx, py += w.col_dy)
+        std::memcpy(drow + size_t(x) * 3, src.row(int32_t(py >> 16)) + size_t(col0 + int32_t(px >> 16)) * 3, 3);
+      continue;
+    }
+    for (int32_t x = w.x0 + lo; x < w.x0 + hi; ++x, px += w.col_dx, py += w.col_dy) {
       if (px < 0 || py < 0 || px >= limit_x || py >= limit_y) continue;
       const int32_t u = int32_t(px >> 16), v = int32_t(py >> 16);
       const uint8_t* srow = src.row(v);
@@ -80,10 +117,25 @@ void run_walk(const Surface& src, Surface& dst, const AffineWalk& w, bool additi
   }
 }
 
+void draw_scaled_walk(const Surface& src, Surface& dst, int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t rot,
+                      bool additive, const Rect* clip, bool narrow);
+
 }  // namespace
 
 void draw_scaled(const Surface& src, Surface& dst, int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t rot,
                  bool additive, const Rect* clip) {
+  draw_scaled_walk(src, dst, cx, cy, sx, sy, rot, additive, clip, true);
+}
+
+void draw_scaled_reference(const Surface& src, Surface& dst, int32_t cx, int32_t cy, int32_t sx, int32_t sy,
+                           int32_t rot, bool additive, const Rect* clip) {
+  draw_scaled_walk(src, dst, cx, cy, sx, sy, rot, additive, clip, false);
+}
+
+namespace {
+
+void draw_scaled_walk(const Surface& src, Surface& dst, int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t rot,
+                      bool additive, const Rect* clip, bool narrow) {
   if (src.empty() || dst.empty() || sx <= 0 || sy <= 0) return;
   const int32_t cw = src.cell_width(), ch = src.height;
   const double a = cw * sx * 0.01, b = ch * sy * 0.01;
@@ -113,8 +165,10 @@ void draw_scaled(const Surface& src, Surface& dst, int32_t cx, int32_t cy, int32
   const double ox = double(full_x0) - cx, oy = double(full_y0) - cy;
   w.sx = fixed(cw / 2 + ox * c * kx + oy * s * kx) + int64_t(w.x0 - full_x0) * w.col_dx + int64_t(w.y0 - full_y0) * w.row_dx;
   w.sy = fixed(ch / 2 - ox * s * ky + oy * c * ky) + int64_t(w.x0 - full_x0) * w.col_dy + int64_t(w.y0 - full_y0) * w.row_dy;
-  run_walk(src, dst, w, additive);
+  run_walk(src, dst, w, additive, narrow);
 }
+
+}  // namespace
 
 void draw_matrix(const Surface& src, Surface& dst, int32_t x, int32_t y, int32_t a, int32_t b, int32_t c,
                  int32_t d) {

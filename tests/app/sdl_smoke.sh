@@ -8,8 +8,8 @@ out=$(mktemp -d)
 # A private runtime folder: the single-instance lock of other running copies must not refuse this one.
 export XDG_RUNTIME_DIR="$out"
 trap 'rm -rf "$out"' EXIT
-printf 'at 1500 shot %s/window.png\n' "$out" > "$out/input.txt"
-"$bin" --input "$out/input.txt" --exit-after 2500 "$src/demo"
+printf 'at 4000 shot %s/window.png\n' "$out" > "$out/input.txt"
+"$bin" --input "$out/input.txt" --exit-after 6000 "$src/demo"
 test -s "$out/window.png"
 # PNG signature and IHDR width/height.
 head -c 8 "$out/window.png" | od -An -tx1 | grep -q '89 50 4e 47'

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "graphics/blend.h"
 #include "graphics/effect_frames.h"
+#include "graphics/pixel_kernels.h"
 #include "graphics_fixture.h"
 
 namespace kv::test {
@@ -18,30 +20,88 @@ TEST(Blend, TableFreeProductMatchesTableEverywhere) {
   EXPECT_EQ(T[128][128], 64);  // 16384 / 255 = 64.25
 }
 
-// The fast row blender must give the reference's bytes for every kind, every alpha and lengths that
-// cross the vector width and the weight-buffer chunk.
+// Runs `body` once with each instruction-set level this processor supports, then goes back to the
+// best one.
+template <typename F>
+void for_each_simd_level(F&& body) {
+  for (SimdLevel l : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    if (!set_simd_level(l)) continue;
+    SCOPED_TRACE(simd_level_name(l));
+    body();
+  }
+  set_simd_level(best_simd_level());
+}
+
+// Lengths around every register width (16, 32, 64 pixels) and past several groups, so the vector
+// bodies and each narrower tail all run.
+const int kRowLengths[] = {1, 5, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100, 127, 130, 700};
+
+// The fast row blender must give the reference's bytes for every kind, every alpha, every level and
+// lengths that cross each register width.
 TEST(Blend, FastRowsAreBitIdenticalToReference) {
   std::mt19937 rng(7);
   const RowBlend kinds[] = {RowBlend::Copy, RowBlend::Mask, RowBlend::TextMask, RowBlend::Keyed};
-  const int lengths[] = {1, 5, 16, 17, 33, 700};
-  for (RowBlend kind : kinds) {
-    for (int alpha = -1; alpha <= 256; ++alpha) {
-      for (int n : lengths) {
-        std::vector<uint8_t> src(size_t(n) * 3), mask(size_t(n) * 3), dst(size_t(n) * 3);
-        for (auto* v : {&src, &mask, &dst})
-          for (uint8_t& b : *v) b = uint8_t(rng());
-        // Extreme mask values and key pixels occur often enough to matter.
-        for (int i = 0; i < n; i += 3) mask[size_t(i) * 3] = (i % 2) ? 0 : 255;
-        RowArgs a{kind, alpha, 10, 20, 30};
-        for (int i = 0; i < n; i += 4) {
-          src[size_t(i) * 3] = 10;
-          src[size_t(i) * 3 + 1] = 20;
-          src[size_t(i) * 3 + 2] = 30;
+  for_each_simd_level([&] {
+    for (RowBlend kind : kinds) {
+      for (int alpha = -1; alpha <= 256; ++alpha) {
+        for (int n : kRowLengths) {
+          std::vector<uint8_t> src(size_t(n) * 3), mask(size_t(n) * 3), dst(size_t(n) * 3);
+          for (auto* v : {&src, &mask, &dst})
+            for (uint8_t& b : *v) b = uint8_t(rng());
+          // Extreme mask values and key pixels occur often enough to matter, and a stretch of 40
+          // pixels holds only 0 or only 255 so whole registers take the opaque and clear shortcuts.
+          for (int i = 0; i < n; i += 3) mask[size_t(i) * 3] = (i % 2) ? 0 : 255;
+          const uint8_t solid = alpha % 2 ? 0 : 255;
+          for (int i = 40; i < std::min(n, 80); ++i) mask[size_t(i) * 3] = solid;
+          RowArgs a{kind, alpha, 10, 20, 30};
+          for (int i = 0; i < n; i += (n > 64 ? 37 : 4)) {
+            src[size_t(i) * 3] = 10;
+            src[size_t(i) * 3 + 1] = 20;
+            src[size_t(i) * 3 + 2] = 30;
+          }
+          std::vector<uint8_t> ref = dst, fast = dst;
+          blend_row_reference(a, src.data(), mask.data(), ref.data(), n);
+          blend_row(a, src.data(), mask.data(), fast.data(), n);
+          ASSERT_EQ(ref, fast) << "kind " << int(kind) << " alpha " << alpha << " n " << n;
         }
-        std::vector<uint8_t> ref = dst, fast = dst;
-        blend_row_reference(a, src.data(), mask.data(), ref.data(), n);
-        blend_row(a, src.data(), mask.data(), fast.data(), n);
-        ASSERT_EQ(ref, fast) << "kind " << int(kind) << " alpha " << alpha << " n " << n;
+      }
+    }
+  });
+}
+
+TEST(Blend, TintMatchesTheTableForEveryLevel) {
+  const auto& T = mul_table();
+  std::mt19937 rng(3);
+  for_each_simd_level([&] {
+    for (int n : kRowLengths) {
+      const uint8_t b = uint8_t(rng()), g = uint8_t(rng()), r = uint8_t(rng());
+      std::vector<uint8_t> row(size_t(n) * 3 + 3);  // one pixel past the row must stay untouched
+      for (uint8_t& v : row) v = uint8_t(rng());
+      std::vector<uint8_t> expected = row;
+      for (int i = 0; i < n; ++i) {
+        expected[size_t(i) * 3] = T[expected[size_t(i) * 3]][b];
+        expected[size_t(i) * 3 + 1] = T[expected[size_t(i) * 3 + 1]][g];
+        expected[size_t(i) * 3 + 2] = T[expected[size_t(i) * 3 + 2]][r];
+      }
+      tint_pixels(row.data(), n, b, g, r);
+      ASSERT_EQ(row, expected) << "n " << n;
+    }
+  });
+}
+
+// Key runs found sixteen pixels at a time stop exactly at the first pixel of the other kind, even
+// when it differs from the key in one channel only.
+TEST(Blend, KeyRunStopsAtTheFirstPixelOfTheOtherKind) {
+  const uint8_t key[3] = {10, 20, 30};
+  for (int n : kRowLengths) {
+    for (int at = 0; at < n; at += 7) {
+      for (int channel = 0; channel < 3; ++channel) {
+        std::vector<uint8_t> keys(size_t(n) * 3), others(size_t(n) * 3, 99);
+        for (int i = 0; i < n; ++i) std::copy(key, key + 3, keys.begin() + 3 * i);
+        keys[size_t(at) * 3 + size_t(channel)] ^= 1;
+        std::copy(key, key + 3, others.begin() + 3 * at);
+        EXPECT_EQ(key_run(keys.data(), n, key, true), at) << n << " " << at;
+        EXPECT_EQ(key_run(others.data(), n, key, false), at) << n << " " << at;
       }
     }
   }
@@ -87,19 +147,50 @@ TEST(Blend, KeyedPixelsAreSkippedOthersCopied) {
 }
 
 TEST(Blend, CrossfadeFrameMatchesReferenceForEveryLevelAndParity) {
-  Surface fresh, old, out_ref, out_fast;
-  for (Surface* s : {&fresh, &old, &out_ref}) {
-    s->create_blank(37, 9);
-    fill_random(*s, uint32_t(s->pixels.size() + uintptr_t(s) % 97));
-  }
-  out_fast = out_ref;
-  const Rect area{3, 1, 35, 7};
-  for (int level = 0; level < 256; ++level)
-    for (int parity = -1; parity <= 1; ++parity) {
-      crossfade_frame_reference(out_ref, fresh, old, area, uint8_t(level), parity);
-      crossfade_frame(out_fast, fresh, old, area, uint8_t(level), parity);
-      ASSERT_EQ(out_ref.pixels, out_fast.pixels) << "level " << level << " parity " << parity;
+  // 150 pixels wide: rows of 141 pixels (423 bytes) from an odd start cross every register width.
+  for_each_simd_level([&] {
+    Surface fresh, old, out_ref, out_fast;
+    uint32_t seed = 1;
+    for (Surface* s : {&fresh, &old, &out_ref}) {
+      s->create_blank(150, 5);
+      fill_random(*s, seed++);
     }
+    out_fast = out_ref;
+    const Rect area{3, 1, 143, 3};
+    for (int level = 0; level < 256; ++level)
+      for (int parity = -1; parity <= 1; ++parity) {
+        crossfade_frame_reference(out_ref, fresh, old, area, uint8_t(level), parity);
+        crossfade_frame(out_fast, fresh, old, area, uint8_t(level), parity);
+        ASSERT_EQ(out_ref.pixels, out_fast.pixels) << "level " << level << " parity " << parity;
+      }
+  });
+}
+
+// The soft mask fade run over all its levels, with the done flags carried from frame to frame, and
+// frames skipped as a slow machine would; both the pixels and the flags must match.
+TEST(Blend, SoftMaskFrameMatchesReferenceOverAWholeFade) {
+  for_each_simd_level([&] {
+    Surface fresh, old, mask;
+    uint32_t seed = 11;
+    for (Surface* s : {&fresh, &old, &mask}) {
+      s->create_blank(150, 6);
+      fill_random(*s, seed++);
+    }
+    // Rows 0-1: random mask; rows 2-3: smooth ramps; row 4: one value, so whole registers are
+    // untouched, fading or done together.
+    for (int y = 2; y < 6; ++y)
+      for (int x = 0; x < 150; ++x) set_pixel(mask, x, y, {uint8_t(y == 4 ? 128 : x * 255 / 149), 0, 0});
+    Surface out_ref = old, out_fast = old;
+    std::vector<uint8_t> done_ref(150 * 6, 0), done_fast(150 * 6, 0);
+    const Rect area{1, 0, 146, 4};
+    for (int32_t k = 1; k <= 520; k += 1 + k % 5) {
+      soft_mask_frame_reference(out_ref, fresh, old, mask, done_ref, area, k);
+      soft_mask_frame(out_fast, fresh, old, mask, done_fast, area, k);
+      ASSERT_EQ(out_ref.pixels, out_fast.pixels) << "k " << k;
+      ASSERT_EQ(done_ref, done_fast) << "k " << k;
+    }
+    EXPECT_EQ(out_ref.row(2)[3], fresh.row(2)[3]);  // the fade ends on the fresh picture
+  });
 }
 
 TEST(DrawSurface, KeyModesTakeTheirKeyFromTheRightPlace) {

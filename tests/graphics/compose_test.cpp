@@ -211,5 +211,34 @@ TEST(ScaledSprite, ClippedWalkTakesTheSamePixels) {
     for (int x = clip.left; x <= clip.right; ++x) ASSERT_EQ(pixel(full, x, y), pixel(part, x, y));
 }
 
+// The walk visits only the columns whose source position lies inside the cell; it must take exactly
+// the pixels of the walk that tests every column, at every angle (including the axis-aligned ones,
+// where one step is zero), at shrinking and growing scales, clipped or not, in every mode.
+TEST(ScaledSprite, NarrowedWalkMatchesThePerPixelWalk) {
+  struct Mode {
+    int32_t trans, alpha;
+    bool additive;
+  };
+  const Mode modes[] = {{kTransCopy, -1, false}, {kTransCopy, 120, false}, {kTransAlpha, -1, false},
+                        {kTransLeftUp, -1, false}, {kTransCopy, -1, true}};
+  const int32_t scales[][2] = {{100, 100}, {37, 250}, {300, 45}};
+  const Rect clip{7, 11, 52, 40};
+  for (const Mode& m : modes) {
+    Surface src;
+    src.create_blank(m.trans == kTransAlpha ? 46 : 23, 17);
+    fill_random(src, 9);
+    src.trans_mode = m.trans;
+    src.alpha = m.alpha;
+    for (const auto& sc : scales)
+      for (int32_t rot = -90; rot < 360; rot += 15)
+        for (const Rect* c : {static_cast<const Rect*>(nullptr), &clip}) {
+          Surface fast = solid(64, 48, {1, 2, 3}), ref = fast;
+          draw_scaled(src, fast, 30, 25, sc[0], sc[1], rot, m.additive, c);
+          draw_scaled_reference(src, ref, 30, 25, sc[0], sc[1], rot, m.additive, c);
+          ASSERT_EQ(fast.pixels, ref.pixels) << "mode " << m.trans << " scale " << sc[0] << "x" << sc[1] << " rot " << rot;
+        }
+  }
+}
+
 }  // namespace
 }  // namespace kv::test
