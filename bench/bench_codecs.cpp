@@ -1,6 +1,6 @@
-// Codec speed on picture data: LZSS decoding against zlib's inflate of the same bytes, SPB decoding of
-// an 800 x 600 picture against inflating it, JPEG decoding through the loader's decoder against
-// libjpeg-turbo alone, and archive index lookups.
+// Codec speed on picture data: LZSS decoding, and the previous decoder, against zlib's inflate of the
+// same bytes; SPB decoding of an 800 x 600 picture against inflating it; JPEG decoding through the
+// loader's decoder against libjpeg-turbo alone; and archive index lookups.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <zlib.h>
@@ -16,6 +16,8 @@
 #include "archive/spb.h"
 #include "graphics/bmp_file.h"
 #include "graphics/image_decode.h"
+#include "../tests/support/jpeg_maker.h"
+#include "../tests/archive/lzss_reference.h"
 
 namespace {
 
@@ -66,6 +68,19 @@ void BM_LzssDecode(benchmark::State& st) {
 }
 BENCHMARK(BM_LzssDecode);
 
+// The previous decoder (byte-by-byte overlapping copies, checks per byte), for comparison.
+void BM_LzssDecodeReference(benchmark::State& st) {
+  const std::string enc = kv::lzss_encode(bmp_bytes());
+  std::string out(bmp_bytes().size() + 20, '\0');
+  for (auto _ : st) {
+    size_t n = kv::reference::lzss_decode_reference(reinterpret_cast<const uint8_t*>(enc.data()), enc.size(),
+                                                    reinterpret_cast<uint8_t*>(out.data()), out.size());
+    benchmark::DoNotOptimize(n);
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(bmp_bytes().size()));
+}
+BENCHMARK(BM_LzssDecodeReference);
+
 void BM_ZlibInflate(benchmark::State& st) {
   const std::string enc = deflate_bytes(bmp_bytes());
   std::string out(bmp_bytes().size(), '\0');
@@ -89,31 +104,7 @@ void BM_SpbDecode800x600(benchmark::State& st) {
 }
 BENCHMARK(BM_SpbDecode800x600);
 
-std::string jpeg_bytes() {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 800;
-  c.image_height = 600;
-  c.input_components = 3;
-  c.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < 600) {
-    JSAMPROW row = const_cast<uint8_t*>(picture().row(int(c.next_scanline)));
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string s(reinterpret_cast<char*>(out), size);
-  std::free(out);
-  jpeg_destroy_compress(&c);
-  return s;
-}
+std::string jpeg_bytes() { return kv::test::encode_jpeg(picture(), 90); }
 
 void BM_JpegDecodeLoader(benchmark::State& st) {
   const std::string j = jpeg_bytes();

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the demo game's small pictures (24-bit BMP files) into demo/pics/.
+"""Writes the demo game's small pictures (24-bit BMP files) into demo/pics/, and with the path of a
+built kalvoret-arc also demo/arc.kva, an archive holding pics\\badge.bmp stored as SPB.
 
-Run from the repository root: python3 scripts/make_demo_pictures.py
+Run from the repository root: python3 scripts/make_demo_pictures.py [build/check/kalvoret-arc]
 """
 import os
 import struct
+import subprocess
+import sys
+import tempfile
 
 
 def bmp(width, height, pixel):
@@ -36,6 +40,15 @@ def ball(x, y):
     return colours[cell] if inside else (255, 0, 255)
 
 
+def badge(x, y):
+    # A ring of colour bands on a black key background (the top-left pixel is the key).
+    d2 = (x - 32) ** 2 + (y - 32) ** 2
+    if not 18 ** 2 <= d2 < 30 ** 2:
+        return (0, 0, 0)
+    band = (x + y) // 8 % 3
+    return [(250, 210, 60), (250, 250, 250), (90, 200, 230)][band]
+
+
 def main():
     out = os.path.join(os.path.dirname(__file__), "..", "demo", "pics")
     os.makedirs(out, exist_ok=True)
@@ -43,6 +56,13 @@ def main():
         f.write(bmp(160, 120, sky))
     with open(os.path.join(out, "ball.bmp"), "wb") as f:
         f.write(bmp(96, 32, ball))
+    if len(sys.argv) > 1:
+        with tempfile.TemporaryDirectory() as tmp:
+            os.makedirs(os.path.join(tmp, "pics"))
+            with open(os.path.join(tmp, "pics", "badge.bmp"), "wb") as f:
+                f.write(bmp(64, 64, badge))
+            archive = os.path.join(out, "..", "arc.kva")
+            subprocess.run([sys.argv[1], "create", "--bmp", "spb", tmp, archive], check=True)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "archive/lzss.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,23 +13,37 @@ namespace {
 constexpr uint32_t kRingStart = 239;
 constexpr uint8_t kRingFill = 0x20;
 constexpr size_t kMaxCopy = 17;
+constexpr int kMaxTokenBits = 13;
 
-// Most-significant-first bit reader over a byte range, refilled eight bytes at a time.
+// The fast loop decodes four tokens per refill (4 x 13 bits fit in the 56 a whole refill guarantees)
+// and writes a match as three 8-byte chunks: 24 bytes from the copy's start, the bytes past its length
+// being overwritten by the tokens that follow. It runs only while four tokens' writes fit.
+constexpr int kTokensPerRefill = 4;
+constexpr size_t kCopySpill = 24;
+constexpr size_t kFastRoom = (kTokensPerRefill - 1) * kMaxCopy + kCopySpill;
+
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Most-significant-first bit reader over a byte range, refilled by whole bytes.
 class BitReader {
  public:
   BitReader(const uint8_t* p, size_t n) : p_(p), end_(p + n) {}
-  // Bits still unread, including those in the buffer.
-  uint64_t remaining() const { return uint64_t(count_) + uint64_t(end_ - p_) * 8; }
+  // True when a refill can load eight bytes at once.
+  bool can_refill_whole() const { return end_ - p_ >= 8; }
+  // Tops the buffer up to 56..63 bits with one 8-byte load; needs can_refill_whole().
+  void refill_whole() {
+    buf_ |= __builtin_bswap64(load64(p_)) >> count_;
+    p_ += (63 - count_) >> 3;
+    count_ |= 56;
+  }
+  // Tops the buffer up from whatever input is left.
   void refill() {
-    if (end_ - p_ >= 8) {
-      uint64_t v;
-      std::memcpy(&v, p_, 8);
-      v = __builtin_bswap64(v);
-      buf_ |= v >> count_;
-      p_ += (63 - count_) >> 3;
-      count_ |= 56;
-      return;
-    }
+    if (can_refill_whole()) return refill_whole();
     while (count_ <= 56 && p_ < end_) {
       buf_ |= uint64_t(*p_++) << (56 - count_);
       count_ += 8;
@@ -55,51 +70,98 @@ inline size_t distance_for(size_t o, uint32_t pos) { return ((kRingStart + o - p
 // Byte `back` bytes before output position `o`; before the first output byte the ring's initial fill.
 inline uint8_t before(const uint8_t* out, size_t o, size_t back) { return back > o ? kRingFill : out[o - back]; }
 
+// A match `back` bytes back repeats the output's last `back` bytes. The fast path writes it as three
+// 8-byte chunks with no branch on the distance. The first chunk is the first min(back, 8) source bytes
+// repeated every `back` bytes: masking them and multiplying by 1 + 2^(8 back) + 2^(16 back) + ... lays
+// the copies side by side without carries. Each later chunk, `step` bytes further on, reads the bytes
+// `period` back, which are already final: for a distance under 8 the period is its largest multiple
+// not above 8 (the chunk reads exactly the chunk written before it), else the distance itself.
+struct MatchChunking {
+  uint64_t mask;
+  uint64_t repeat;
+  uint32_t period;
+  uint32_t step;
+};
+struct MatchChunkTable {
+  MatchChunking by_back[257];
+};
+constexpr MatchChunkTable make_match_chunks() {
+  MatchChunkTable t{};
+  for (int back = 1; back <= 256; ++back) {
+    MatchChunking& c = t.by_back[back];
+    const int b = back < 8 ? back : 8;
+    c.mask = b == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * b)) - 1;
+    for (int k = 0; k < 8; k += b) c.repeat |= uint64_t(1) << (8 * k);
+    c.period = uint32_t(back < 8 ? 8 / back * back : back);
+    c.step = c.period < 8 ? c.period : 8;
+  }
+  return t;
+}
+constexpr MatchChunkTable kMatchChunks = make_match_chunks();
+
+// One token with every check: the window may reach before the output, the copy stops at capacity.
+inline size_t careful_token(BitReader& br, uint8_t* out, size_t o, size_t capacity) {
+  const uint32_t head = br.peek(kMaxTokenBits);
+  if (head & 0x1000) {
+    br.skip(9);
+    if (o < capacity) out[o++] = uint8_t(head >> 4);
+    return o;
+  }
+  br.skip(kMaxTokenBits);
+  const size_t len = (head & 15) + 2;
+  const size_t back = distance_for(o, (head >> 4) & 0xFF);
+  for (size_t j = 0; j < len && o < capacity; ++j) {
+    const uint8_t c = before(out, o, back);
+    out[o++] = c;
+  }
+  return o;
+}
+
+// One token with no checks: the caller guarantees 13 buffered bits, o >= 256 and kFastRoom bytes of
+// room. A literal is one byte store; a match writes three chunks (kCopySpill bytes), the bytes past its
+// length being overwritten by the tokens that follow.
+inline size_t fast_token(BitReader& br, uint8_t* out, size_t o) {
+  const uint32_t head = br.peek(kMaxTokenBits);
+  uint8_t* dst = out + o;
+  if (head & 0x1000) {
+    *dst = uint8_t(head >> 4);
+    br.skip(9);
+    return o + 1;
+  }
+  br.skip(kMaxTokenBits);
+  const size_t back = distance_for(o, (head >> 4) & 0xFF);
+  const MatchChunking& c = kMatchChunks.by_back[back];
+  store64(dst, (load64(dst - back) & c.mask) * c.repeat);
+  store64(dst + c.step, load64(dst + c.step - c.period));
+  store64(dst + 2 * c.step, load64(dst + 2 * c.step - c.period));
+  return o + (head & 15) + 2;
+}
+
 }  // namespace
 
 size_t lzss_decode(const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity) {
   BitReader br(in, in_size);
   size_t o = 0;
-  for (;;) {
+  // End of the fast path's chunk writes: bytes from the final count up to it are scratch.
+  size_t scratch_end = 0;
+  while (o < capacity) {
+    // Checked once per refill: the window lies inside the output, eight input bytes remain and the
+    // chunk writes of four tokens fit.
+    if (o >= 256 && br.can_refill_whole() && capacity - o >= kFastRoom) {
+      br.refill_whole();
+      for (int t = 0; t < kTokensPerRefill; ++t) o = fast_token(br, out, o);
+      scratch_end = std::min(o + kCopySpill, capacity);
+      continue;
+    }
     br.refill();
-    if (br.buffered() < 13) break;
-    // Every token is at most 13 bits: decode while the buffer holds a whole one.
-    do {
-      const uint32_t head = br.peek(13);
-      if (head & 0x1000) {
-        br.skip(9);
-        if (o < capacity) out[o++] = uint8_t(head >> 4);
-        continue;
-      }
-      br.skip(13);
-      const uint32_t pos = (head >> 4) & 0xFF;
-      const size_t len = (head & 15) + 2;
-      const size_t back = distance_for(o, pos);
-      if (o >= 256 && o + kMaxCopy <= capacity) {
-        // The window lies inside the output already written and a full copy fits.
-        uint8_t* dst = out + o;
-        const uint8_t* src = dst - back;
-        if (back >= 16) {
-          uint64_t a, b;
-          std::memcpy(&a, src, 8);
-          std::memcpy(&b, src + 8, 8);
-          std::memcpy(dst, &a, 8);
-          std::memcpy(dst + 8, &b, 8);
-          if (len == kMaxCopy) dst[16] = src[16];
-        } else {
-          for (size_t j = 0; j < len; ++j) dst[j] = src[j];
-        }
-        o += len;
-        continue;
-      }
-      for (size_t j = 0; j < len && o < capacity; ++j) {
-        uint8_t c = before(out, o, back);
-        out[o++] = c;
-      }
-    } while (br.buffered() >= 13);
+    if (br.buffered() < kMaxTokenBits) break;
+    o = careful_token(br, out, o, capacity);
   }
   // Tail: fewer than 13 bits are left, enough for at most one literal.
-  if (br.buffered() >= 9 && (br.peek(9) & 0x100) && o < capacity) out[o++] = uint8_t(br.peek(9));
+  if (br.buffered() >= 9 && br.buffered() < kMaxTokenBits && (br.peek(9) & 0x100) && o < capacity)
+    out[o++] = uint8_t(br.peek(9));
+  // Chunk writes may have run past the last token: leave those bytes zero, as a fresh buffer is.
+  if (scratch_end > o) std::memset(out + o, 0, scratch_end - o);
   return o;
 }
 

@@ -12,7 +12,8 @@
 namespace kv {
 
 // Decodes `in` into `out`, writing at most `capacity` bytes (output past it is dropped). Returns the
-// number of bytes written.
+// number of bytes decoded. Up to 24 bytes after them (within capacity) may serve as scratch and are
+// left zero; the rest of the buffer is untouched.
 size_t lzss_decode(const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity);
 // Decodes the `stored_size` bytes at the file's current position into `out`, in pieces, so a large
 // entry is not held in memory. Returns false when writing fails.

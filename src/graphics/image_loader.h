@@ -18,13 +18,13 @@ enum class MissingImage {
 };
 
 // Loads `spec` into `dst`; in JPEG mode a failed load is retried with the name's extension changed
-// to .jpg. Reloading the specification a surface already holds does not touch the disk: it only
-// rewinds the animation to cell 0.
+// to .jpg. Reloading the image specification a surface already holds does not touch the disk: it
+// only rewinds the animation to cell 0.
 void load_image(Engine& e, Surface& dst, std::string_view spec, MissingImage missing = MissingImage::Error);
 
-// What a `:s` specification asks the text-image renderer to draw, with a `$n` text replaced by string
-// variable n. Nothing when `spec` is no well-formed text tag. The renderer (the render_text_image
-// hook, which receives the whole specification) calls this.
+// What a `:s` image specification asks the text-image renderer to draw, with a `$n` text replaced
+// by string variable n. Nothing when `spec` is no well-formed text tag. The renderer (the
+// render_text_image hook, which receives the whole image specification) calls this.
 std::optional<TextTag> text_image_request(Engine& e, std::string_view spec);
 
 }  // namespace kv

@@ -17,7 +17,7 @@ int hex_value(char c) {
   return -1;
 }
 
-// Reads over a bounded view so no parse step can look past the end of the specification.
+// Reads over a bounded view so no parse step can look past the end of the image specification.
 class Cursor {
  public:
   explicit Cursor(std::string_view s) : s_(s) {}

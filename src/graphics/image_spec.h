@@ -10,7 +10,7 @@
 
 namespace kv {
 
-// Why a specification was refused; each kind has its own report text.
+// Why an image specification was refused; each kind has its own report text.
 enum class ImageSpecError {
   None,
   Tag,          // malformed filter prefix, cell part or `:s` numbers
@@ -23,7 +23,7 @@ struct TextTag {
   int32_t width = 0, height = 0, spacing = 0;
   std::optional<int32_t> type;    // rendering type; absent = the current default
   std::vector<uint32_t> colours;  // 0xRRGGBB, one to eleven: one cell each
-  std::string text;               // the rest of the specification (`$n` not yet expanded)
+  std::string text;               // the rest of the image specification (`$n` not yet expanded)
 };
 
 struct ImageSpec {
@@ -49,7 +49,7 @@ struct ImageSpec {
   ImageSpecError error = ImageSpecError::None;
 };
 
-// Parses a specification. Never reads past its end; a refused one has `error` set.
+// Parses an image specification. Never reads past its end; a refused one has `error` set.
 ImageSpec parse_image_spec(std::string_view spec);
 
 // The file name a failed load is retried under in JPEG mode: the extension after the last '.'

@@ -49,6 +49,8 @@ const std::unordered_map<std::string_view, const CommandEntry*>& index() {
 
 }  // namespace
 
+const CommandEntry* const kCommandTable = kCommands;
+
 std::span<const CommandEntry> all_commands() {
   return {kCommands, sizeof kCommands / sizeof kCommands[0] - 1};
 }

@@ -30,5 +30,7 @@ struct CommandEntry {
 // The entry of a lower-case command name, or nullptr.
 const CommandEntry* find_command(std::string_view name);
 std::span<const CommandEntry> all_commands();
+// The same entries as a plain array, for the dispatcher's cached path (no call per command).
+extern const CommandEntry* const kCommandTable;
 
 }  // namespace kv

@@ -1,4 +1,5 @@
 // Conditions: `if`, `notif` and `cmp`.
+#include <cstring>
 #include <string>
 
 #include "app/engine.h"
@@ -57,9 +58,9 @@ bool holds(Compare op, int order) {
   return false;
 }
 
-bool read_condition(Engine& e) {
+// A condition on files, labels or strings.
+[[gnu::noinline]] bool read_other_condition(Engine& e, char c) {
   ScriptState& s = e.script;
-  char c = skip_blanks(e.script);
   if (c == 'f' || c == 'l') {
     TokenBuffer token;
     std::string_view name = read_token(e, token);
@@ -70,26 +71,28 @@ bool read_condition(Engine& e) {
     if (file) return s.file_log.contains(read_string(e));
     return s.label_log.contains(read_label(e));
   }
-  if (c == '"' || c == '$') {
-    std::string left = read_string(e);
-    Compare op = read_operator(e);
-    std::string right = read_string(e);
-    int order = left.compare(right);  // byte-wise, unsigned
-    return holds(op, order);
-  }
+  std::string left = read_string(e);
+  Compare op = read_operator(e);
+  std::string right = read_string(e);
+  int order = left.compare(right);  // byte-wise, unsigned
+  return holds(op, order);
+}
+
+bool read_condition(Engine& e) {
+  char c = skip_blanks(e.script);
+  if (c == 'f' || c == 'l' || c == '"' || c == '$') return read_other_condition(e, c);
   int32_t left = read_number(e);
   Compare op = read_operator(e);
   int32_t right = read_number(e);
   return holds(op, left < right ? -1 : left > right ? 1 : 0);
 }
 
+// Moves past the line feed that ends the line (or to the end of the script).
 void skip_line(Engine& e) {
   ScriptState& s = e.script;
   const char* buf = s.buffer.c_str();
-  int32_t p = s.pos;
-  while (buf[p] != 0 && buf[p] != '\n') ++p;
-  if (buf[p] == '\n') ++p;
-  s.pos = p;
+  const char* end = strchrnul(buf + s.pos, '\n');
+  s.pos = int32_t(end - buf) + (*end == '\n');
 }
 
 // Runs the condition list; `wanted` is the value each condition needs for the line to run.

@@ -177,8 +177,10 @@ void cmd_next(Engine& e) {
   if (s.depth == 0 || s.stack[size_t(s.depth - 1)] > 0) script_error(e, kStackError, message);
   LoopFrame f = top_loop(e, message);
   int32_t n = checked_var(e, f.var);
-  store_num(e, n, int32_t(uint32_t(e.vars.num[size_t(n)]) + uint32_t(f.step)));
-  if (loop_done(e.vars.num[size_t(n)], f.end, f.step)) {
+  int32_t& var = e.vars.num[size_t(n)];
+  var = int32_t(uint32_t(var) + uint32_t(f.step));
+  if (!e.vars.bounded.empty()) apply_bounds(e);
+  if (loop_done(var, f.end, f.step)) {
     s.depth -= 4;
     return;
   }

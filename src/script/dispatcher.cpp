@@ -47,22 +47,7 @@ const CommandEntry* dispatch(Engine& e, std::string_view token, int32_t token_st
 
 void dispatch_command(Engine& e, std::string_view token, RunMode) { dispatch(e, token, -1); }
 
-void run_command_at(Engine& e, RunMode) {
-  ScriptState& s = e.script;
-  int32_t start = s.pos;
-  // The debug trace needs the token as written, so a traced run always reads it.
-  if (!e.hooks.trace_command && size_t(start) < s.command_cache.size()) {
-    CommandCacheEntry c = s.command_cache[size_t(start)];
-    if (c.command != 0) {
-      if (e.app.reset_pending) {
-        game_start(e);
-        return;
-      }
-      s.pos = start + c.advance;
-      all_commands()[c.command - 1].handler(e);
-      return;
-    }
-  }
+void read_and_dispatch(Engine& e, int32_t start) {
   TokenBuffer token;
   dispatch(e, read_token(e, token), start);
 }
@@ -70,6 +55,8 @@ void run_command_at(Engine& e, RunMode) {
 void game_start(Engine& e) {
   ScriptState& s = e.script;
   s.text_hook_done = false;
+  s.resume_text.clear();
+  s.resume_pos = -1;
   e.app.reset_pending = false;
   for (auto& h : e.hooks.game_start) h(e);
   for (int i = 0; i < e.vars.border; ++i) {

@@ -5,6 +5,7 @@
 
 #include "app/engine.h"
 #include "script/error_report.h"
+#include "script/plain_term.h"
 #include "script/readers.h"
 #include "script/token.h"
 
@@ -22,12 +23,6 @@ struct ArenaMark {
   size_t base;
   ~ArenaMark() { arena.resize(base); }
 };
-
-// "mod" in either case followed by a space, tab or line feed.
-bool is_mod_operator(const char* p) {
-  return (p[0] | 0x20) == 'm' && (p[1] | 0x20) == 'o' && (p[2] | 0x20) == 'd' &&
-         (p[3] == ' ' || p[3] == '\t' || p[3] == '\n');
-}
 
 bool is_operator(ExprItem::Kind k) { return k >= ExprItem::Add && k <= ExprItem::Mod; }
 bool is_multiplicative(ExprItem::Kind k) { return k == ExprItem::Mul || k == ExprItem::Div || k == ExprItem::Mod; }
@@ -144,36 +139,8 @@ int32_t apply(ExprItem::Kind op, int32_t a, int32_t b) {
   }
 }
 
-}  // namespace
-
-int32_t read_number(Engine& e) {
-  ScriptState& s = e.script;
-  // Most arguments are a single literal or variable: when the term is not followed by anything the
-  // expression reader would take up, its value is the expression's value.
-  {
-    const char* buf = s.buffer.c_str();
-    int32_t p = s.pos;
-    while (is_blank(buf[p])) ++p;
-    char c = buf[p];
-    if (((c >= '0' && c <= '9') || c == '%') && !e.hooks.trace_variable) {
-      s.pos = p;
-      int32_t v = read_number_term(e);
-      const char* q = s.buffer.c_str() + s.pos;
-      bool more = false;
-      switch (q[0]) {
-        case '(': case ')': case '*': case '+': case '/': case '-':
-          more = true;
-          break;
-        case 'm': case 'M':
-          more = is_mod_operator(q);
-          break;
-        default:
-          break;
-      }
-      if (!more) return v;
-      s.pos = p;  // read it again as part of a longer expression
-    }
-  }
+// Reads a whole expression (the general path of read_number).
+[[gnu::noinline]] int32_t read_expression(Engine& e) {
   ReaderDepth depth(e);
   std::vector<ExprItem>& arena = e.script.expr_arena;
   ArenaMark mark{arena, arena.size()};
@@ -197,6 +164,24 @@ int32_t read_number(Engine& e) {
   }
   if (arena.size() - stack != 1) bad_expression(e);
   return arena.back().value;
+}
+
+}  // namespace
+
+int32_t read_number(Engine& e) {
+  ScriptState& s = e.script;
+  const char* buf = s.buffer.c_str();
+  int32_t p = s.pos;
+  while (is_blank(buf[p])) ++p;
+  // Most arguments are a single literal or variable: when nothing that continues an expression follows
+  // the term, its value is the expression's value.
+  int32_t q = p, v;
+  if (read_plain_term(e, q, v) && !continues_expression(buf + q)) {
+    s.pos = q;
+    return v;
+  }
+  s.pos = p;
+  return read_expression(e);
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include "app/engine.h"
 #include "script/arrays.h"
 #include "script/error_report.h"
+#include "script/plain_term.h"
 #include "script/token.h"
 
 namespace kv {
@@ -22,15 +23,16 @@ int32_t read_digits(Engine& e, bool negative) {
   const char* buf = s.buffer.c_str();
   int32_t p = s.pos;
   int32_t start = p;
+  // A 19th digit is refused before it is accumulated, so the 64-bit value cannot overflow.
   int64_t value = 0;
   while (buf[p] >= '0' && buf[p] <= '9') {
-    ++p;
-    if (p - start >= 19) {
-      s.pos = p;
-      script_error(e, "構文エラー", "数字が長すぎます。:" + std::string(buf + start, size_t(p - start)));
+    if (p - start == 18) {
+      s.pos = p + 1;
+      script_error(e, "構文エラー", "数字が長すぎます。:" + std::string(buf + start, 19));
     }
+    value = value * 10 + (buf[p] - '0');
+    ++p;
   }
-  for (int32_t i = start; i < p; ++i) value = value * 10 + (buf[i] - '0');
   while (is_blank(buf[p])) ++p;
   s.pos = p;
   // Up to 18 digits may exceed 32 bits: like the C library's atoi on the original platform, the value
@@ -145,33 +147,19 @@ void trace_variable(Engine& e, const std::string& line) {
   if (e.hooks.trace_variable) e.hooks.trace_variable(e, line);
 }
 
-int32_t checked_var(Engine& e, int32_t n) {
-  if (n < 0 || n >= kVarCount)
-    script_error(e, "構文エラー", "変数番号" + std::to_string(n) + "は範囲外です。(0～4095)");
-  return n;
+void bad_var_number(Engine& e, int32_t n) {
+  script_error(e, "構文エラー", "変数番号" + std::to_string(n) + "は範囲外です。(0～4095)");
 }
 
-int32_t read_var_number(Engine& e) { return checked_var(e, read_number_term(e)); }
+namespace {
 
-int32_t read_number_term(Engine& e) {
+// Every term that is not a plain literal or `%literal`.
+[[gnu::noinline]] int32_t read_other_term(Engine& e) {
   ScriptState& s = e.script;
-  char c = skip_blanks(e.script);
+  char c = s.buffer[size_t(s.pos)];
   if (c >= '0' && c <= '9') return read_digits(e, false);
   switch (c) {
     case '%': {
-      // The common `%n` with a plain number: read without recursion.
-      const char* buf = s.buffer.c_str();
-      int32_t p = s.pos + 1;
-      if (buf[p] >= '0' && buf[p] <= '9' && !e.hooks.trace_variable) {
-        int32_t n = 0;
-        int32_t start = p;
-        while (buf[p] >= '0' && buf[p] <= '9' && p - start < 5) n = n * 10 + (buf[p++] - '0');
-        if (!(buf[p] >= '0' && buf[p] <= '9')) {
-          while (is_blank(buf[p])) ++p;
-          s.pos = p;
-          return e.vars.num[size_t(checked_var(e, n))];
-        }
-      }
       ReaderDepth depth(e);
       ++s.pos;
       int32_t n = read_var_number(e);
@@ -198,6 +186,22 @@ int32_t read_number_term(Engine& e) {
     default:
       return read_alias_value(e);
   }
+}
+
+}  // namespace
+
+int32_t read_number_term(Engine& e) {
+  ScriptState& s = e.script;
+  int32_t p = s.pos;
+  const char* buf = s.buffer.c_str();
+  while (is_blank(buf[p])) ++p;
+  int32_t v;
+  if (read_plain_term(e, p, v)) {
+    s.pos = p;
+    return v;
+  }
+  s.pos = p;
+  return read_other_term(e);
 }
 
 std::string read_string_term(Engine& e) {
@@ -284,7 +288,7 @@ void set_num_var(Engine& e, const NumVarRef& ref, int32_t value) {
 
 void store_num(Engine& e, int32_t n, int32_t value) {
   e.vars.num[size_t(checked_var(e, n))] = value;
-  apply_bounds(e);
+  if (!e.vars.bounded.empty()) apply_bounds(e);
 }
 
 void apply_bounds(Engine& e) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/variables.h"
+
 namespace kv {
 
 struct Engine;
@@ -32,7 +34,7 @@ void set_num_var(Engine& e, const NumVarRef& ref, int32_t value);  // applies `i
 void set_str_var(Engine& e, int32_t n, std::string value);
 
 // A variable number as a number term, refused outside 0 … 4095.
-int32_t read_var_number(Engine& e);
+inline int32_t read_var_number(Engine& e);
 // A `%n` target: the byte must be '%', otherwise the script error (title, message); returns n.
 int32_t read_num_target(Engine& e, std::string_view title, std::string_view message);
 // A `$n` target, likewise.
@@ -46,7 +48,12 @@ void apply_bounds(Engine& e);
 void rebuild_bounded_list(Engine& e);
 
 // The variable number after '%' or '$' refused outside the tables.
-int32_t checked_var(Engine& e, int32_t n);
+[[noreturn]] void bad_var_number(Engine& e, int32_t n);
+inline int32_t checked_var(Engine& e, int32_t n) {
+  if (uint32_t(n) >= uint32_t(kVarCount)) bad_var_number(e, n);
+  return n;
+}
+inline int32_t read_var_number(Engine& e) { return checked_var(e, read_number_term(e)); }
 // Writes a line to the debug window's variable trace when it is open.
 void trace_variable(Engine& e, const std::string& line);
 

@@ -1,7 +1,11 @@
 #include "script/run_loop.h"
 
+#include <array>
+#include <cstring>
+
 #include "app/engine.h"
 #include "app/pump.h"
+#include "script/command_table.h"
 #include "script/error_report.h"
 #include "script/loader.h"
 #include "script/readers.h"
@@ -10,9 +14,76 @@
 namespace kv {
 namespace {
 
+// What the run loop does with an element, by its first byte.
+enum ElementKind : uint8_t { kText, kEndOfScript, kBlank, kLabel, kComment, kCommand };
+
+constexpr std::array<uint8_t, 256> make_element_kinds() {
+  std::array<uint8_t, 256> k{};
+  k[0] = kEndOfScript;
+  for (unsigned char c : {'\t', '\n', ' ', ':', '~'}) k[c] = kBlank;
+  k['*'] = kLabel;
+  k[';'] = kComment;
+  for (int c = 'a'; c <= 'z'; ++c) k[size_t(c)] = k[size_t(c - 'a' + 'A')] = kCommand;
+  k['_'] = kCommand;
+  return k;
+}
+constexpr std::array<uint8_t, 256> kElementKind = make_element_kinds();
+
 // After this many elements without a wait the run loop pumps once, so that a script busy in a loop
 // still answers the window's close box and the exit deadline.
 constexpr uint32_t kElementsPerPump = 4096;
+
+// Runs the command at the script position, through the per-position cache of the command it names.
+inline void run_command_at(Engine& e) {
+  ScriptState& s = e.script;
+  int32_t start = s.pos;
+  // The debug trace needs the token as written, so a traced run always reads it.
+  if (size_t(start) < s.command_cache.size() && !e.hooks.trace_command) {
+    CommandCacheEntry c = s.command_cache[size_t(start)];
+    if (c.command != 0) {
+      if (e.app.reset_pending) {
+        game_start(e);
+        return;
+      }
+      s.pos = start + c.advance;
+      kCommandTable[c.command - 1].handler(e);
+      return;
+    }
+  }
+  read_and_dispatch(e, start);
+}
+
+// Whether something must be done before each element: a trap armed, read flags kept, a save point
+// requested, or the loop asked to restart or stop.
+inline bool per_element_work(const Engine& e, RunMode mode) {
+  const ScriptState& s = e.script;
+  return e.app.reinit || e.app.reset_request || s.traps_armed || !s.read_flags.empty() ||
+         (mode == RunMode::Game && s.save_point_request);
+}
+
+// Runs blanks and commands one after another for as long as nothing needs doing between elements,
+// counting each for the pump exactly as the full loop does; returns to the full loop at anything
+// else, and returns true when the run loop must end (`game` in define mode, or quit).
+bool run_quiet_elements(Engine& e, RunMode mode) {
+  ScriptState& s = e.script;
+  if (per_element_work(e, mode)) return false;
+  const char* buf = s.buffer.c_str();
+  for (;;) {
+    int32_t p = s.pos;
+    uint8_t kind = kElementKind[(unsigned char)buf[p]];
+    if ((kind != kBlank && kind != kCommand) || p == s.resume_pos || s.elements_since_pump + 1 >= kElementsPerPump)
+      return false;
+    ++s.elements_since_pump;
+    if (kind == kBlank) {  // nothing runs, so nothing can have changed
+      s.pos = p + 1;
+      continue;
+    }
+    run_command_at(e);
+    if ((mode == RunMode::Define && s.define_done) || e.app.quit) return true;
+    if (per_element_work(e, mode)) return false;
+    buf = s.buffer.c_str();
+  }
+}
 
 // Marks the read-flag bit of a position; in read-skip mode an unread position ends skip mode.
 void mark_read(Engine& e, int32_t pos) {
@@ -50,68 +121,7 @@ void run_name_tag_hook(Engine& e) {
   s.text_hook_done = true;
 }
 
-void append_fullwidth_number(std::string& out, int32_t v) {
-  uint32_t mag = uint32_t(v);
-  if (v < 0) {
-    out += "\x81\x7C";  // full-width minus
-    mag = 0u - mag;
-  }
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = char('0' + mag % 10);
-    mag /= 10;
-  } while (mag != 0);
-  while (n > 0) {
-    out += '\x82';
-    out += char(0x4F + (digits[--n] - '0'));
-  }
-}
-
 }  // namespace
-
-std::string collect_display_line(Engine& e) {
-  ScriptState& s = e.script;
-  std::string line;
-  bool in_braces = false;
-  for (;;) {
-    const char* buf = s.buffer.c_str();
-    unsigned char c = (unsigned char)buf[s.pos];
-    if (c == 0 || c == '\n') break;
-    if (e.codepage.is_lead(c) && buf[s.pos + 1] != 0 && buf[s.pos + 1] != '\n') {
-      line.append(buf + s.pos, 2);
-      s.pos += 2;
-      continue;
-    }
-    if (c == '{' || c == '}') {
-      in_braces = c == '{';
-      line += char(c);
-      ++s.pos;
-      continue;
-    }
-    if (in_braces) {
-      line += char(c);
-      ++s.pos;
-      continue;
-    }
-    if (s.textgosub_mode && (c == '@' || c == '\\')) {
-      line += char(c);
-      ++s.pos;
-      break;
-    }
-    if (c == '$') {
-      line += read_string_term(e);
-      continue;
-    }
-    if ((c == '%' || c == '?') && !(s.pos >= 2 && buf[s.pos - 2] == '!')) {
-      append_fullwidth_number(line, read_number_term(e));
-      continue;
-    }
-    line += char(c);
-    ++s.pos;
-  }
-  return line;
-}
 
 void run_loop(Engine& e, RunMode mode) {
   ScriptState& s = e.script;
@@ -138,21 +148,29 @@ void run_loop(Engine& e, RunMode mode) {
     if (mode == RunMode::Game && s.save_point_request && e.hooks.save_point) e.hooks.save_point(e);
     mark_read(e, s.pos);
 
-    switch (c) {
-      case 0:
+    // Where a wait cut an expansion, the kept rest of it is display text whatever byte follows.
+    const uint8_t kind = s.pos == s.resume_pos ? uint8_t(kText) : kElementKind[c];
+    switch (kind) {
+      case kEndOfScript:
         script_error(e, "スクリプトエラー", "ファイルの終端に達しました。");
-      case '\t': case '\n': case ' ': case ':': case '~':
+      case kBlank:
         ++s.pos;
+        if (run_quiet_elements(e, mode)) return;
         continue;
-      case '*': {
+      case kCommand:
+        run_command_at(e);
+        if ((mode == RunMode::Define && s.define_done) || e.app.quit) return;
+        if (run_quiet_elements(e, mode)) return;
+        continue;
+      case kLabel:
         ++s.pos;
         s.label_log.add(read_token(e, token));
         continue;
-      }
-      case ';':
-        while (buf[s.pos] != 0 && buf[s.pos] != '\n') ++s.pos;
+      case kComment:
+        s.pos = int32_t(strchrnul(buf + s.pos, '\n') - buf);
         continue;
-      default: break;
+      default:
+        break;
     }
     if (c == '[' && s.text_hook_active) {
       run_name_tag_hook(e);
@@ -173,12 +191,6 @@ void run_loop(Engine& e, RunMode mode) {
       run_name_tag_hook(e);
       continue;
     }
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
-      run_command_at(e, mode);
-      if ((mode == RunMode::Define && s.define_done) || e.app.quit) return;
-      continue;
-    }
-
     // Display text.
     if (s.text_hook_active && !s.text_hook_done && at_line_start(e)) {
       if (mode == RunMode::Game && s.save_point_request && e.hooks.save_point) e.hooks.save_point(e);
@@ -195,7 +207,15 @@ void run_loop(Engine& e, RunMode mode) {
     std::string line = collect_display_line(e);
     if (s.linepage) line += '\\';
     if (s.linepage2) line += e.hooks.linepage2_mark ? e.hooks.linepage2_mark(e) : '@';
-    if (e.hooks.display_text) e.hooks.display_text(e, line);
+    if (e.hooks.display_text) {
+      // The record of where the line came from is valid while the text side has this line.
+      struct LineShown {
+        Engine& e;
+        ~LineShown() { end_display_line(e); }
+      } shown{e};
+      s.display_line_data = line.data();
+      e.hooks.display_text(e, line);
+    }
     if (e.app.reset_pending) game_start(e);
   }
 }

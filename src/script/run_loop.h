@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/display_line.h"
+
 namespace kv {
 
 struct Engine;
@@ -13,12 +15,11 @@ enum class RunMode { Game = 0, Define = 1 };
 void run_loop(Engine& e, RunMode mode);
 // Runs one command token; its arguments start at the script position.
 void dispatch_command(Engine& e, std::string_view token, RunMode mode);
-// Reads the command token at the script position and runs it. The command that a position names is
-// cached (per script byte), so a loop does not read and look up the same token again and again.
-void run_command_at(Engine& e, RunMode mode);
+// Reads the command token at the script position `start` (the current one), runs it and caches which
+// built-in command the position names, so that run_loop need not read and look up the same token
+// again and again.
+void read_and_dispatch(Engine& e, int32_t start);
 // Resets the per-game state and jumps to *start.
 void game_start(Engine& e);
-// Collects the display-text line at the script position (variables expanded), leaving the line feed.
-std::string collect_display_line(Engine& e);
 
 }  // namespace kv

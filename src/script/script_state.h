@@ -65,6 +65,15 @@ struct CommandCacheEntry {
   uint16_t advance = 0;  // bytes from the token's first byte to the next element
 };
 
+// A part of a collected display line: bytes [line_begin, line_end) of the line, read from script
+// positions [script_begin, script_end). Literal parts were copied byte for byte; the others are the
+// text of a variable expansion (script_begin -1: text kept from an earlier line, see resume_text).
+struct DisplaySpan {
+  uint32_t line_begin, line_end;
+  int32_t script_begin, script_end;
+  bool literal;
+};
+
 struct ScriptState {
   // Script buffer: the whole script, followed by a NUL that `buffer` keeps past size().
   std::string buffer;
@@ -100,6 +109,15 @@ struct ScriptState {
   bool linepage = false;
   bool linepage2 = false;
   int32_t linepage2_margin = 0;
+  // Where the parts of the display line being shown came from (display_line.h). `display_line_data`
+  // identifies that line while the display-text processor has it, else null.
+  std::vector<DisplaySpan> display_spans;
+  const char* display_line_data = nullptr;
+  uint32_t display_line_length = 0;  // bytes collected, before any end mark
+  int32_t display_line_end = 0;      // script position after the collected line
+  // The rest of an expansion a wait cut off, shown in front of the next line collected at resume_pos.
+  std::string resume_text;
+  int32_t resume_pos = -1;
   // Traps are tested before every element only while one is armed (kept by the wait subsystem).
   bool traps_armed = false;
   // State of `rnd`: the C library's rand() sequence, seeded from the clock at each re-initialisation.

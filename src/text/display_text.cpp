@@ -11,6 +11,7 @@
 
 #include "app/engine.h"
 #include "app/pump.h"
+#include "script/display_line.h"
 #include "script/error_report.h"
 #include "script/loader.h"
 #include "script/readers.h"
@@ -428,7 +429,7 @@ struct LineRun {
     if (!insert) return Flow::Continue;
     if (e.script.textgosub_mode) {
       // The rest of the line is read again from the script when the routine returns.
-      e.script.pos = std::max<int32_t>(0, e.script.pos - int32_t(line.size() - after));
+      e.script.pos = display_line_resume(e, line, after);
     }
     return t.cur.line < t.win.lines - t.clickstr_margin ? click_wait_here() : page_wait_here();
   }

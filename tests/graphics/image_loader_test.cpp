@@ -3,14 +3,13 @@
 // JPEG mode and every load error with its exact title and text.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-
 #include <filesystem>
 
 #include "archive/archive_writer.h"
 #include "archive/spb.h"
 #include "archive/resource_fixture.h"
 #include "graphics/image_loader.h"
+#include "support/jpeg_maker.h"
 #include "script/error_report.h"
 
 namespace kv::test {
@@ -18,37 +17,12 @@ namespace {
 
 std::string archive(const std::vector<ArchiveInput>& entries) { return build_archive(entries).value_or(""); }
 
-// A small baseline JPEG of a flat colour, made with libjpeg.
+// A small baseline JPEG of a flat colour.
 std::string flat_jpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = JDIMENSION(w);
-  c.image_height = JDIMENSION(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(w) * 3);
-  for (int x = 0; x < w; ++x) {
-    row[size_t(x) * 3] = r;
-    row[size_t(x) * 3 + 1] = g;
-    row[size_t(x) * 3 + 2] = b;
-  }
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string s(reinterpret_cast<char*>(out), size);
-  std::free(out);
-  jpeg_destroy_compress(&c);
-  return s;
+  Surface s;
+  s.create_blank(w, h, 24);
+  s.fill_all(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16);
+  return encode_jpeg(s, 95);
 }
 
 void expect_near(uint32_t got, uint8_t b, uint8_t g, uint8_t r) {
@@ -162,7 +136,7 @@ TEST(ImageLoader, ReloadingTheSameSpecificationStaysOffTheDisk) {
   load_image(g.e(), s, ":c/2,10,0;a.bmp");
   EXPECT_FALSE(s.empty());
   EXPECT_EQ(s.current_cell, 0);
-  // A filled surface forgets its name, so the same specification reads the file again.
+  // A filled surface forgets its name, so the same image specification reads the file again.
   s.fill_all(0);
   EXPECT_THROW(load_image(g.e(), s, ":c/2,10,0;a.bmp"), ScriptError);
 }

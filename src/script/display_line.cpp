@@ -1,0 +1,102 @@
+// Display-line collection: the run loop copies a line of display text up to the end of the script
+// line, double-byte characters as pairs, `$n` as the string variable's text and `%n` / `?` array
+// references as full-width numbers (not inside `{}` and not as an inline command's argument). It
+// records, as spans, which bytes of the line were copied and which were expanded, so that a wait in
+// the middle of the line can hand the script position of the rest of the line to a subroutine.
+#include "script/display_line.h"
+
+#include <algorithm>
+
+#include "app/engine.h"
+#include "script/readers.h"
+#include "script/utility.h"
+
+namespace kv {
+
+std::string collect_display_line(Engine& e) {
+  ScriptState& s = e.script;
+  std::string line;
+  std::vector<DisplaySpan>& spans = s.display_spans;
+  spans.clear();
+  // Notes the bytes appended since `from`, read from script position `script_from` on.
+  auto note = [&](size_t from, int32_t script_from, bool literal) {
+    if (line.size() == from) return;
+    if (literal && !spans.empty()) {
+      DisplaySpan& last = spans.back();
+      if (last.literal && last.line_end == from && last.script_end == script_from) {
+        last.line_end = uint32_t(line.size());
+        last.script_end = s.pos;
+        return;
+      }
+    }
+    spans.push_back({uint32_t(from), uint32_t(line.size()), script_from, s.pos, literal});
+  };
+  if (s.resume_pos == s.pos && !s.resume_text.empty()) {
+    // The rest of an expansion that a wait cut off comes first; it cannot be read from the script again.
+    line = s.resume_text;
+    spans.push_back({0, uint32_t(line.size()), -1, s.pos, false});
+  }
+  s.resume_text.clear();
+  s.resume_pos = -1;
+
+  bool in_braces = false;
+  for (;;) {
+    const char* buf = s.buffer.c_str();
+    unsigned char c = (unsigned char)buf[s.pos];
+    if (c == 0 || c == '\n') break;
+    size_t from = line.size();
+    int32_t at = s.pos;
+    if (e.codepage.is_lead(c) && buf[s.pos + 1] != 0 && buf[s.pos + 1] != '\n') {
+      line.append(buf + s.pos, 2);
+      s.pos += 2;
+    } else if (c == '{' || c == '}') {
+      in_braces = c == '{';
+      line += char(c);
+      ++s.pos;
+    } else if (in_braces) {
+      line += char(c);
+      ++s.pos;
+    } else if (s.textgosub_mode && (c == '@' || c == '\\')) {
+      line += char(c);
+      ++s.pos;
+      note(from, at, true);
+      break;
+    } else if (c == '$') {
+      line += read_string_term(e);
+      note(from, at, false);
+      continue;
+    } else if ((c == '%' || c == '?') && !(s.pos >= 2 && buf[s.pos - 2] == '!')) {
+      line += fullwidth_number(read_number_term(e));
+      note(from, at, false);
+      continue;
+    } else {
+      line += char(c);
+      ++s.pos;
+    }
+    note(from, at, true);
+  }
+  s.display_line_length = uint32_t(line.size());
+  s.display_line_end = s.pos;
+  return line;
+}
+
+int32_t display_line_resume(Engine& e, std::string_view line, size_t index) {
+  ScriptState& s = e.script;
+  index = std::min(index, line.size());
+  if (line.data() != s.display_line_data || line.size() < s.display_line_length)
+    return std::max<int32_t>(0, s.pos - int32_t(line.size() - index));
+  if (index >= s.display_line_length) return s.display_line_end;  // at the end or in the end marks
+  for (const DisplaySpan& span : s.display_spans) {
+    if (index >= span.line_end) continue;
+    if (span.literal) return span.script_begin + int32_t(index - span.line_begin);
+    if (index == span.line_begin && span.script_begin >= 0) return span.script_begin;
+    s.resume_text.assign(line.substr(index, span.line_end - index));
+    s.resume_pos = span.script_end;
+    return span.script_end;
+  }
+  return s.display_line_end;
+}
+
+void end_display_line(Engine& e) { e.script.display_line_data = nullptr; }
+
+}  // namespace kv
