@@ -207,17 +207,10 @@ void compose_window(Engine& e, Surface& dst, const Rect& clip) {
   if (r.empty()) return;
   if (t.win.colour >= 0) {
     if ((t.win.colour & 0xFFFFFF) != 0xFFFFFF) {
+      // The window's colour filter: the compositor's vector tint kernel, exact to the multiply table.
       const Rgb c = rgb_of(t.win.colour);
-      const uint32_t cb = c.b, cg = c.g, cr = c.r;
       const int32_t n = r.right - r.left + 1;
-      for (int32_t y = r.top; y <= r.bottom; ++y) {
-        uint8_t* __restrict p = px(dst, r.left, y);
-        for (int32_t i = 0; i < n; ++i) {
-          p[3 * i] = mul255(cb, p[3 * i]);
-          p[3 * i + 1] = mul255(cg, p[3 * i + 1]);
-          p[3 * i + 2] = mul255(cr, p[3 * i + 2]);
-        }
-      }
+      for (int32_t y = r.top; y <= r.bottom; ++y) tint_pixels(px(dst, r.left, y), n, c.b, c.g, c.r);
     }
   } else if (!t.win.image.empty()) {
     draw_surface(t.win.image, dst, &r, t.win.left, t.win.top, dst.width, dst.height);
