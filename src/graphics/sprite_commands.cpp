@@ -22,7 +22,7 @@ int32_t wrap_rotation(int32_t rot) {
   return rot;
 }
 
-// Loads a picture into a surface; a new specification starts with the alpha not set.
+// Loads a picture into a surface; a new image specification starts with the alpha not set.
 void load_into(Engine& e, Surface& s, const std::string& spec) {
   if (s.name != spec || s.empty()) s.alpha = -1;
   if (!spec.empty() && spec[0] == '*') {
