@@ -126,7 +126,7 @@ TEST(ImageLoader, DefaultModeComesFromTransmode) {
   EXPECT_EQ(bad.error->title, "構文エラー");
 }
 
-TEST(ImageLoader, ReloadingTheSameSpecificationStaysOffTheDisk) {
+TEST(ImageLoader, ReloadingTheSamePictureNameStaysOffTheDisk) {
   ResourceGame g;
   const std::string path = g.write("a.bmp", pattern_bmp(4, 4));
   Surface s;
