@@ -48,7 +48,7 @@ RunResult run_game(const std::string& dir, const RunOptions& opts) {
   o.autoclick_ms = opts.autoclick_ms;
   o.codepage = opts.codepage;
   o.game_dir = dir;
-  auto platform = platform::make_headless_platform();
+  auto platform = opts.make_platform ? opts.make_platform() : platform::make_headless_platform();
   platform->set_input_script(platform::parse_input_script(opts.input));
   r.engine = std::make_unique<Engine>(std::move(platform), o);
   std::string err = prepare_folders(*r.engine, dir);

@@ -38,6 +38,8 @@ struct RunOptions {
   std::map<std::string, std::string> files;  // more files for the game folder
   // Called with the fresh engine before it runs: tests add hooks or settings here.
   std::function<void(Engine&)> before_run;
+  // Makes the platform for the run; the headless backend when unset.
+  std::function<std::unique_ptr<platform::Platform>()> make_platform;
 };
 
 struct RunResult {

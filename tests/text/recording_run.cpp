@@ -1,6 +1,5 @@
 #include "text/recording_run.h"
 
-#include "app/startup.h"
 #include "platform/input_script.h"
 
 namespace kv::test {
@@ -37,24 +36,13 @@ class RecordingPlatform final : public platform::Platform {
 RecordingRun run_recording(const std::string& body, const RunOptions& opts,
                            const std::function<void(Engine&)>& setup) {
   RecordingRun run;
-  auto dir = std::make_unique<TempDir>();
-  dir->write("0.txt", game_body("clickvoice \"c\",\"p\"\n" + body));
-  Options o;
-  o.headless = true;
-  o.single_instance = false;
-  o.exit_after_ms = opts.exit_after_ms;
-  o.codepage = opts.codepage;
-  o.autoclick_ms = opts.autoclick_ms;
-  o.game_dir = dir->path();
-  auto platform = std::make_unique<RecordingPlatform>(&run.presents);
-  platform->set_input_script(platform::parse_input_script(opts.input));
-  run.result.engine = std::make_unique<Engine>(std::move(platform), o);
-  Engine& e = *run.result.engine;
-  e.hooks.play_wait_voice = [&run](Engine&, std::string_view v) { run.voices.emplace_back(v); };
-  if (setup) setup(e);
-  prepare_folders(e, dir->path());
-  run.result.status = run_engine(e, &run.result.error);
-  run.result.dir = std::move(dir);
+  RunOptions o = opts;
+  o.make_platform = [&run] { return std::make_unique<RecordingPlatform>(&run.presents); };
+  o.before_run = [&run, &setup](Engine& e) {
+    e.hooks.play_wait_voice = [&run](Engine&, std::string_view v) { run.voices.emplace_back(v); };
+    if (setup) setup(e);
+  };
+  run.result = run_script(game_body("clickvoice \"c\",\"p\"\n" + body), o);
   return run;
 }
 

@@ -88,7 +88,9 @@ TEST(Traps, FireOnceAndStopResume) {
     ASSERT_TRUE(r.ok()) << c.what << ": " << describe(r);
     EXPECT_EQ(r.num(1) != 0, c.fired == 1) << c.what;
     EXPECT_EQ(r.num(2) != 0, c.after_resume == 1) << c.what;
-    if (c.fired) EXPECT_FALSE(r.engine->script.traps_armed) << c.what;  // a trap fires once
+    if (c.fired) {
+      EXPECT_FALSE(r.engine->script.traps_armed) << c.what;  // a trap fires once
+    }
   }
   // Stopped and resumed: the script ran on to the resume, then jumped without running %3.
   RunOptions o;
