@@ -1,5 +1,6 @@
 // What other subsystems may call in the sound subsystem.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,18 @@ void sound_stop_wave(Engine& e, int32_t channel);
 bool sound_wave_playing(Engine& e, int32_t channel);
 // The engine's own click, selection, menu and lookback sounds: a sound effect on channel 10.
 void sound_play_system_sound(Engine& e, std::string_view file);
+
+// Volumes as scripts and the volume dialog give them, 0 to 100.
+struct SoundVolumes {
+  int32_t music = 100, effect = 100, voice = 100;
+};
+SoundVolumes sound_volumes(const Engine& e);
+void sound_set_volumes(Engine& e, const SoundVolumes& volumes);
+
+// The movie voice: a movie's sound as interleaved signed 16-bit stereo frames at `rate` Hz, queued
+// for the mixer, which plays it at the music volume; stopping drops what is queued.
+void sound_movie_voice_push(Engine& e, const int16_t* frames, size_t count, int32_t rate);
+void sound_movie_voice_stop(Engine& e);
 
 // The sound fields of a saved game.
 struct SoundSaveFields {
