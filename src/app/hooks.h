@@ -29,8 +29,6 @@ struct Hooks {
   std::function<char(Engine&)> linepage2_mark;
   // Traps, tested before each element while `ScriptState::traps_armed` is set.
   EngineHook check_traps;
-  // Records the save point at the start of an empty page.
-  EngineHook save_point;
   // Debug window trace of a command token.
   std::function<void(Engine&, std::string_view token)> trace_command;
   // Debug window trace of a variable or alias read (one UTF-8 line).
@@ -76,8 +74,6 @@ struct Hooks {
   std::function<bool(Engine&)> right_click_menu;
   // The wheel turned away from the player in a click wait: the lookback viewer.
   EngineHook open_lookback;
-  // Writes the global variables (a click wait does it once after a second).
-  EngineHook save_globals;
   // Whether the voice of the current line still plays (automatic mode waits for it).
   std::function<bool(Engine&)> voice_playing;
   // Plays a click-wait or page-wait voice as a sound effect.
