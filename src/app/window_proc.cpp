@@ -1,6 +1,7 @@
 #include "app/window_proc.h"
 
 #include "app/engine.h"
+#include "plugin/plugin.h"
 #include "script/readers.h"
 
 namespace kv {
@@ -117,7 +118,8 @@ void window_proc(Engine& e, const platform::Message& m) {
       menu_command(e, m.wparam & 0xFFFF);
       break;
     case MsgId::Paint:
-      if (e.hooks.paint) e.hooks.paint(e);
+      // While a movie or a command plug-in owns the window, painting only validates it.
+      if (e.hooks.paint && !plugin_owns_window(e)) e.hooks.paint(e);
       break;
     case MsgId::MouseMove: record_pointer(e, m); break;
     case MsgId::LButtonDown:
