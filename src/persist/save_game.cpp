@@ -9,6 +9,7 @@
 #include "app/engine.h"
 #include "graphics/bmp_file.h"
 #include "graphics/effects.h"
+#include "graphics/screen.h"
 #include "persist/atomic_file.h"
 #include "persist/save_paths.h"
 #include "persist/snapshot.h"
@@ -113,9 +114,9 @@ bool load_game(Engine& e, int32_t slot) {
   sc.pos = pos;
   sc.resume_text.clear();
   sc.resume_pos = -1;
+  // The whole screen is composed again and shown at once.
   add_dirty_all(e);
-  display(e, 1, 0, "", nullptr);
-  e.graphics.dirty = {};
+  show_with_effect(e, 1, 0, "");
   e.text.buttons.clear();
   take_save_point(e);
   s.loaded = true;
