@@ -192,3 +192,25 @@ TEST(SaveLoad, DamagedOrForeignFilesAreRefusedAndTheGameGoesOn) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(SaveLoad, ScreenCopyBackgroundTravelsInItsOwnFile) {
+  const std::string script = game_body("bg #ff0000,1\nbgcopy\nsavegame 1\ninc %500\nif %500 == 2 goto *after\n"
+                                       "bg #000000,1\nloadgame 1\n*after\nsavegame 2\n");
+  const RunResult r = run_script(script);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(r.num(500), 2);
+  EXPECT_TRUE(fs::exists(r.dir->path() + "/save1.ss"));
+  EXPECT_EQ(r.engine->graphics.background_name, "*bgcpy");
+  EXPECT_EQ(bgr_at(r.engine->graphics.background, 10, 10), 0x0000FFu);
+  // A save whose background is no screen copy removes the slot's old copy.
+  TempDir::write_at(r.dir->path() + "/0.txt", game_body("bg #00ff00,1\nsavegame 1\n"));
+  const RunResult r3 = run_game(r.dir->path());
+  ASSERT_TRUE(r3.ok()) << describe(r3);
+  EXPECT_FALSE(fs::exists(r.dir->path() + "/save1.ss"));
+}
+
+}  // namespace
+}  // namespace kv::test
