@@ -134,7 +134,12 @@ SaveSlotInfo read_save_slot_info(Engine& e, int32_t slot) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return info;
   info.exists = true;
-  info.readable = ::access(path.c_str(), R_OK) == 0;
+  // Readable: a saved game this engine can read back (not cut short, not some other file).
+  std::string bytes;
+  if (read_file_bytes(path, bytes)) {
+    const SaveData d = decode_save(bytes, e.vars.border, declared_array_sizes(e));
+    info.readable = (d.version == 0 || d.version == 1) && d.has_position;
+  }
   std::time_t when = st.st_mtime;
   std::tm tm {};
   if (localtime_r(&when, &tm)) {
