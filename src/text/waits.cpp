@@ -9,6 +9,7 @@
 #include "graphics/blend.h"
 #include "persist/global_files.h"
 #include "script/loader.h"
+#include "sound/sound.h"
 #include "text/glyph.h"
 #include "text/text_window.h"
 
@@ -101,7 +102,7 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
       globals_saved = true;
       save_global_files(e);
     }
-    if (in.auto_mode && int64_t(now - t0) >= auto_mode_time(t) && !(e.hooks.voice_playing && e.hooks.voice_playing(e)))
+    if (in.auto_mode && int64_t(now - t0) >= auto_mode_time(t) && !sound_voice_playing(e))
       break;
     if (autoclick && int64_t(now - t0) >= t.autoclick_ms) break;
     pump_or_idle(e);
@@ -148,7 +149,7 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
   if (e.app.reset_request) interrupted = true;
   if (!interrupted && !in.skip_mode) {
     const std::string& voice = kind == WaitKind::Page ? t.page_voice : t.click_voice;
-    if (!voice.empty() && e.hooks.play_wait_voice) e.hooks.play_wait_voice(e, voice);
+    if (!voice.empty()) sound_play_wait_voice(e, voice);
   }
   if (!interrupted || !e.hooks.right_click_menu) area.restore(e);
   t.wait_kind = WaitKind::None;

@@ -12,7 +12,10 @@ class HeadlessPlatform final : public Platform {
  public:
   Capabilities capabilities() const override { return {}; }
   uint32_t now_ms() override { return now_; }
-  void sleep_ms(uint32_t ms) override { now_ += ms; }
+  void sleep_ms(uint32_t ms) override {
+    now_ += ms;
+    advance_virtual_audio();
+  }
 
   void create_window(int w, int h) override { frame_.resize(w, h); }
   void resize_window(int w, int h) override { frame_.resize(w, h); }
