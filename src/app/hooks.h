@@ -45,8 +45,6 @@ struct Hooks {
   EngineHook texec;
   // Voice-token fallbacks of the dispatcher: returns true when the token was a voice command.
   std::function<bool(Engine&, std::string_view token)> voice_command;
-  // The lookback's current name tag.
-  std::function<void(Engine&, std::string_view tag)> lookback_tag;
   // Left (false) or right (true) button release seen by the window procedure (voice stop, lr_trap).
   std::vector<std::function<void(Engine&, bool right)>> click_release;
   // Menu commands the shell does not handle itself (dialogs, CD drive); returns true when handled.
@@ -72,10 +70,6 @@ struct Hooks {
   std::function<void(Engine&, Surface& dst, std::string_view text, const std::vector<int32_t>& params, const std::vector<uint32_t>& colours)> render_text_sprite;
   // Paint: copies the display surface to the window.
   EngineHook paint;
-  // Right click or Escape in a click wait: the right-click menu; true when its action ends the wait.
-  std::function<bool(Engine&)> right_click_menu;
-  // The wheel turned away from the player in a click wait: the lookback viewer.
-  EngineHook open_lookback;
   // Writes the global variables (a click wait does it once after a second).
   EngineHook save_globals;
   // Whether the voice of the current line still plays (automatic mode waits for it).
