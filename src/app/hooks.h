@@ -39,8 +39,6 @@ struct Hooks {
   std::function<bool(Engine&, std::string_view name)> archive_contains;
   // `texec`: the deferred end-of-line or end-of-page action of a `textgosub` routine.
   EngineHook texec;
-  // The lookback's current name tag.
-  std::function<void(Engine&, std::string_view tag)> lookback_tag;
   // Left (false) or right (true) button release seen by the window procedure (voice stop, lr_trap).
   std::vector<std::function<void(Engine&, bool right)>> click_release;
   // Menu commands the shell does not handle itself (dialogs, CD drive); returns true when handled.
@@ -60,10 +58,6 @@ struct Hooks {
   std::function<void(Engine&, Surface& dst, std::string_view text, const std::vector<int32_t>& params, const std::vector<uint32_t>& colours)> render_text_sprite;
   // Paint: copies the display surface to the window.
   EngineHook paint;
-  // Right click or Escape in a click wait: the right-click menu; true when its action ends the wait.
-  std::function<bool(Engine&)> right_click_menu;
-  // The wheel turned away from the player in a click wait: the lookback viewer.
-  EngineHook open_lookback;
   // Shows or hides a sprite (the text window's chips).
   std::function<void(Engine&, int32_t sprite, bool visible)> set_sprite_visible;
   // The surface of a sprite, for `spwait`; nullptr when there is none.

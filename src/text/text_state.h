@@ -47,6 +47,7 @@ struct LookbackLog {
   int32_t max_pages = 16;
   std::string current;  // at most kLookbackPageBytes bytes
   std::string tag;      // the current name tag
+  bool tag_pending = false;  // a tag was handed over for the page being shown
   std::vector<std::string> pages;
   std::vector<std::string> tags;
 };
