@@ -66,8 +66,6 @@ struct Hooks {
   std::function<bool(Engine&, int layer, uint32_t now)> layer_timer;
   // Effect 99: runs the library's effect over the inclusive area; false when the library or export is missing.
   std::function<bool(Engine&, std::string_view library, std::string_view options, const int32_t area[4], int32_t ms)> effect_plugin;
-  // Runs an extended-button string (shows, hides, moves sprites, plays sounds).
-  std::function<void(Engine&, std::string_view)> run_button_string;
   // Renders text into a sprite surface: cols, rows, glyph w, h, pitch x, y, bold, shadow; one cell per colour.
   std::function<void(Engine&, Surface& dst, std::string_view text, const std::vector<int32_t>& params, const std::vector<uint32_t>& colours)> render_text_sprite;
   // Paint: copies the display surface to the window.
