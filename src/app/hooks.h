@@ -52,8 +52,6 @@ struct Hooks {
   // Takes the text window off the screen before a scene change; `standing` for the standing-picture
   // commands, which leave it in erase mode 2.
   std::function<void(Engine&, bool standing)> hide_text_window;
-  // Runs an extended-button string (shows, hides, moves sprites, plays sounds).
-  std::function<void(Engine&, std::string_view)> run_button_string;
   // Renders text into a sprite surface: cols, rows, glyph w, h, pitch x, y, bold, shadow; one cell per colour.
   std::function<void(Engine&, Surface& dst, std::string_view text, const std::vector<int32_t>& params, const std::vector<uint32_t>& colours)> render_text_sprite;
   // Paint: copies the display surface to the window.

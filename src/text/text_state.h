@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
+#include "text/choice_state.h"
 
 namespace kv {
 
@@ -157,6 +158,8 @@ struct TextState {
   std::string ret_string;
 
   LookbackLog lookback;
+  SelectionState select;
+  ButtonState btn;
   std::shared_ptr<FontEngine> fonts;
 };
 
