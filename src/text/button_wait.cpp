@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "persist/global_files.h"
 #include "app/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
@@ -375,11 +376,11 @@ class ButtonWait {
       if (e_.app.reset_request) return finish(0);
       if (!globals_saved && now - t0_ >= kSaveGlobalsMs) {
         globals_saved = true;
-        if (e_.hooks.save_globals) e_.hooks.save_globals(e_);
+        save_global_files(e_);
       }
       if (b_.timeout >= 0 && int64_t(now - t0_) > b_.timeout &&
           !(b_.timeout_waits_voice && sound_wave_playing(e_, 0))) {
-        if (e_.hooks.save_globals) e_.hooks.save_globals(e_);
+        save_global_files(e_);
         b_.elapsed = b_.timeout;
         return e_.script.modes.usewheel ? -5 : -2;
       }

@@ -1,6 +1,8 @@
 // The selection loop: lays the options out, follows the mouse and the cursor keys, and returns the
 // option the player chose. Normal mode draws in the text window; menu mode draws over the whole
 // screen for the right-click menu and the save/load screens.
+#include "persist/lookback.h"
+#include "persist/rmenu.h"
 #include "text/selection.h"
 
 #include <algorithm>
@@ -90,7 +92,7 @@ class SelectionLoop {
         }
         if (!lay_.menu && id == int32_t(MsgId::Wheel) && in_.last_param > 0) {
           in_.last_msg_id = 0;
-          if (e_.hooks.open_lookback) e_.hooks.open_lookback(e_);
+          run_lookback(e_);
         }
         if (in_.right_click || key_held(e_, Key::Escape)) {
           while (key_held(e_, Key::Escape)) pump_or_idle(e_);
@@ -232,8 +234,7 @@ class SelectionLoop {
 
   // The right-click menu during a selection; true when its action ends the selection.
   bool right_click_menu() {
-    if (!e_.hooks.right_click_menu) return false;
-    if (e_.hooks.right_click_menu(e_)) {
+    if (right_click_action(e_)) {
       t_.wait_interrupted = true;
       if (e_.script.rclick_routine_active) e_.script.rclick_interrupted = 3;
       return true;
