@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "persist/global_files.h"
 #include "app/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"
 #include "graphics/surface_ops.h"
+#include "persist/global_files.h"
 #include "sound/sound.h"
 #include "text/buttons.h"
 #include "text/selection.h"

@@ -1,8 +1,6 @@
 // The selection loop: lays the options out, follows the mouse and the cursor keys, and returns the
 // option the player chose. Normal mode draws in the text window; menu mode draws over the whole
 // screen for the right-click menu and the save/load screens.
-#include "persist/lookback.h"
-#include "persist/rmenu.h"
 #include "text/selection.h"
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include "graphics/compositor.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"
+#include "persist/lookback.h"
+#include "persist/rmenu.h"
 #include "sound/sound.h"
 #include "text/text_window.h"
 
