@@ -14,6 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.headless = true;
     return new kv::Engine(kv::platform::make_headless_platform(), o);
   }();
+  // Each input starts from what a fresh load has: the default screen mode and variable border, no labels.
+  static const kv::AppState fresh_app;
+  static const kv::VarState fresh_vars;
+  engine->app.screen_w = fresh_app.screen_w;
+  engine->app.screen_h = fresh_app.screen_h;
+  engine->vars.border = fresh_vars.border;
+  engine->script.labels.clear();
+  engine->script.label_index.clear();
+  engine->script.pos = 0;
   engine->script.buffer.assign(reinterpret_cast<const char*>(data), size);
   try {
     kv::apply_script_headers(*engine);

@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
   }
   kv::Options opts = parsed.options;
   if (opts.game_dir.empty()) opts.game_dir = default_game_dir();
+  std::error_code ec;
+  if (!fs::is_directory(opts.game_dir, ec)) {
+    std::fprintf(stderr, "kalvoret: the game folder %s does not exist\n", opts.game_dir.c_str());
+    return 2;
+  }
   if (!holds_script(opts.game_dir)) {
     std::fprintf(stderr, "kalvoret: no script (0.txt, 00.txt, kalvtxt.dat or kalvtxt.zat) in %s\n",
                  opts.game_dir.c_str());

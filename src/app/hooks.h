@@ -58,8 +58,6 @@ struct Hooks {
   EngineHook paint;
   // Shows or hides a sprite (the text window's chips).
   std::function<void(Engine&, int32_t sprite, bool visible)> set_sprite_visible;
-  // The surface of a sprite, for `spwait`; nullptr when there is none.
-  std::function<Surface*(Engine&, int32_t sprite)> sprite_surface;
 };
 
 }  // namespace kv

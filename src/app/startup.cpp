@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -92,8 +93,12 @@ std::string prepare_folders(Engine& e, const std::string& game_dir) {
   std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kalvoret-XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back(0);
-  // Without a temporary folder the engine still runs; features that extract files report their errors.
-  if (mkdtemp(buf.data())) e.app.temp_dir = std::string(buf.data()) + "/";
+  // Files taken out of the archives live in this private folder; without it every archived file would
+  // silently read as missing, so a folder that cannot be made stops the start.
+  if (!mkdtemp(buf.data()))
+    return "cannot create a private temporary folder in " + templ.substr(0, templ.rfind('/')) + ": " +
+           std::strerror(errno);
+  e.app.temp_dir = std::string(buf.data()) + "/";
   return "";
 }
 

@@ -10,8 +10,9 @@ namespace kv {
 
 namespace {
 
-std::string without_trailing_separator(std::string s) {
-  if (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+// A folder name without its closing separator; the last byte of a double-byte character stays.
+std::string without_trailing_separator(const Engine& e, std::string s) {
+  if (!s.empty() && is_path_separator_at(s, s.size() - 1, e.codepage)) s.pop_back();
   return s;
 }
 
@@ -29,9 +30,9 @@ void cmd_kv3(Engine& e) {
   e.archive.prefix_length += 2;
 }
 
-void cmd_kvadir(Engine& e) { e.archive.folder = without_trailing_separator(read_string(e)); }
+void cmd_kvadir(Engine& e) { e.archive.folder = without_trailing_separator(e, read_string(e)); }
 
-void cmd_addkvadir(Engine& e) { e.archive.extra_folder = without_trailing_separator(read_string(e)); }
+void cmd_addkvadir(Engine& e) { e.archive.extra_folder = without_trailing_separator(e, read_string(e)); }
 
 void cmd_spi(Engine& e) { register_image_reader(e, read_string(e)); }
 

@@ -97,12 +97,11 @@ uint8_t index_bucket(std::string_view lowered) {
   return uint8_t(sum & 0xFF);
 }
 
-std::string archive_key(std::string_view name) {
-  std::string k(name);
-  for (char& c : k) {
+std::string archive_key(std::string_view name, const CodePage& cp) {
+  std::string k = fold_name_case(name, cp);
+  // '/' is never a trail byte (they start at 0x40), so every '/' is a separator.
+  for (char& c : k)
     if (c == '/') c = '\\';
-    else if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
   return k;
 }
 
@@ -131,7 +130,7 @@ void build_archive_index(Engine& e) {
     const uint16_t id = uint16_t(a.index_archives.size());
     a.index_archives.push_back(path);
     bool complete = skip_prefix(e, f) && read_entry_table(f, [&](const TableEntry& t) {
-      IndexEntry ie{archive_key(t.name), id, t.type, t.data_offset, t.stored_size, t.original_size};
+      IndexEntry ie{archive_key(t.name, e.codepage), id, t.type, t.data_offset, t.stored_size, t.original_size};
       a.buckets[index_bucket(ie.name)].push_back(std::move(ie));
       return true;
     });
@@ -144,7 +143,7 @@ void build_archive_index(Engine& e) {
 std::optional<ArchiveEntry> archive_lookup(Engine& e, std::string_view name) {
   ArchiveState& a = e.archive;
   if (!a.enabled) return std::nullopt;
-  const std::string key = archive_key(name);
+  const std::string key = archive_key(name, e.codepage);
   if (a.index_built) {
     for (const IndexEntry& ie : a.buckets[index_bucket(key)]) {
       if (ie.name.size() == key.size() && ie.name[0] == key[0] && ie.name == key)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "script/codepage.h"
 
 namespace kv {
 
@@ -33,8 +34,9 @@ bool parse_entry_table(std::string_view body, const std::function<bool(const Tab
 
 // Bucket of a lower-cased name: sum of (byte as signed 8-bit x its position), low eight bits.
 uint8_t index_bucket(std::string_view lowered);
-// A request as the index stores names: '/' becomes '\', bytes lower-cased.
-std::string archive_key(std::string_view name);
+// A request as the index stores names: '/' becomes '\', ASCII letters lower-cased (trail bytes of
+// double-byte characters in the code page kept as they are).
+std::string archive_key(std::string_view name, const CodePage& cp = default_codepage());
 
 // The archive files of the search order that exist (each folder stops at its first missing file).
 std::vector<std::string> archive_set(Engine& e);

@@ -17,21 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> split_components(std::string_view name) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : name) {
-    if (c == '\\' || c == '/') {
-      if (!cur.empty()) parts.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(std::move(cur));
-  return parts;
-}
-
 bool stat_path(const std::string& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
 
 int64_t mtime_ns(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
@@ -77,7 +62,7 @@ std::string base_for(Engine& e, std::string_view name) {
 }  // namespace
 
 std::optional<std::string> resolve_game_file(Engine& e, std::string_view name) {
-  std::vector<std::string> parts = split_components(name);
+  std::vector<std::string> parts = split_path(name, e.codepage);
   if (parts.empty()) return std::nullopt;
   std::string path = base_for(e, name);
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -92,7 +77,7 @@ std::optional<std::string> resolve_game_file(Engine& e, std::string_view name) {
 }
 
 std::string game_path_for_write(Engine& e, std::string_view name) {
-  std::vector<std::string> parts = split_components(name);
+  std::vector<std::string> parts = split_path(name, e.codepage);
   std::string path = base_for(e, name);
   bool matching = true;  // once a folder is missing, the rest of the name is kept as given
   for (size_t i = 0; i < parts.size(); ++i) {

@@ -112,8 +112,8 @@ bool plugin_reader(Engine& e, const std::string& archive, const std::string& lib
 
 }  // namespace
 
-std::string last_component(std::string_view name) {
-  size_t cut = name.find_last_of("\\/");
+std::string last_component(std::string_view name, const CodePage& cp) {
+  size_t cut = last_path_separator(name, cp);
   std::string last(cut == std::string_view::npos ? name : name.substr(cut + 1));
   if (last == "." || last == "..") return {};
   return last;
@@ -123,19 +123,19 @@ std::optional<std::string> produce_file(Engine& e, std::string_view name) {
   std::string request(name);
   for (char& c : request)
     if (c == '/') c = '\\';
-  const std::string last = last_component(request);
+  const std::string last = last_component(request, e.codepage);
   if (last.empty() || e.app.temp_dir.empty()) return std::nullopt;
 
   if (auto entry = archive_lookup(e, request)) return extract_archive_entry(e, *entry, e.app.temp_dir + last);
 
-  const std::string key = archive_key(request);
-  const std::string target = e.app.temp_dir + last_component(key);
+  const std::string key = archive_key(request, e.codepage);
+  const std::string target = e.app.temp_dir + last_component(key, e.codepage);
   for (const std::string& reader : e.archive.archive_readers) {
     size_t bar = reader.find('|');
     if (bar == std::string::npos) continue;
     const std::string archive = reader.substr(0, bar);
     const std::string library = reader.substr(bar + 1);
-    bool ok = last_component(library) == kBuiltInReader ? builtin_reader(e, archive, key, target)
+    bool ok = last_component(library, e.codepage) == kBuiltInReader ? builtin_reader(e, archive, key, target)
                                                          : plugin_reader(e, archive, library, request);
     if (!ok) continue;
     // A plug-in writes the file under its own spelling of the name.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/codepage.h"
+
 namespace kv {
 
 struct Engine;
@@ -14,8 +16,8 @@ struct Engine;
 // path component names the file, so it always lands inside the temporary folder.
 std::optional<std::string> produce_file(Engine& e, std::string_view name);
 
-// The last path component of a name ('\' or '/' separated); empty for names that cannot name a file
-// of their own ("", ".", "..", or a name ending in a separator).
-std::string last_component(std::string_view name);
+// The last path component of a name ('\' or '/' separated, in the code page `cp`); empty for names that
+// cannot name a file of their own ("", ".", "..", or a name ending in a separator).
+std::string last_component(std::string_view name, const CodePage& cp = default_codepage());
 
 }  // namespace kv

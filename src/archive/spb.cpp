@@ -90,6 +90,10 @@ bool spb_decode(const uint8_t* in, size_t in_size, Surface& dst) {
   const int32_t h = int32_t(br.take(16));
   dst.release();
   if (int64_t(w) * h > kMaxPixels) return false;
+  // Every four pixels of a channel take at least three bits (a group of width 0), so the stored bytes
+  // bound the picture: a header claiming more pixels than its data can hold is refused before the
+  // surface is allocated, instead of decoding a huge picture out of the padding past the end.
+  if (int64_t(w) * h > int64_t(in_size) * 32 / 9 + 1) return false;
   dst.create_blank(w, h, 24);
   if (w == 0 || h == 0) return true;
   for (int c = 0; c < 3; ++c) {

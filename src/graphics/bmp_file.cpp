@@ -103,7 +103,7 @@ std::string encode_bmp(const Surface& src) {
   put16(out, 1);
   put16(out, uint16_t(src.bits));
   put32(out, 0);
-  put32(out, uint32_t(src.pixels.size()));
+  put32(out, 0);  // image size: 0 is allowed for uncompressed rows, and the file's own layout says it
   put32(out, 2835);
   put32(out, 2835);
   put32(out, entries);

@@ -105,28 +105,49 @@ void scroll(Engine& e, int type, int64_t d) {
 
 // ---- Pixel effects.
 
-// The level grows by elapsed * scale / d; when that is 0 the frame is stretched to d / scale ms.
-int32_t next_increment(Engine& e, uint32_t start, int64_t d, int64_t scale) {
-  const int64_t elapsed = int64_t(e.platform.now_ms() - start);
-  const int64_t inc = d > 0 ? elapsed * scale / d : scale;
-  if (inc > 0) return int32_t(std::min<int64_t>(inc, 1 << 20));
-  finish_step(e, start, d / scale);
-  return 1;
-}
+// The pixel effects draw levels 1 … last. A frame's level follows the time since the effect began,
+// level = 1 + elapsed * scale / d, so the effect lasts d however long drawing a frame takes; when the
+// frames are quicker than the levels, it sleeps until the next level is due. After the last level it
+// waits for the rest of d, so the whole effect takes d (or one frame more when a frame is slow).
+class EffectClock {
+ public:
+  EffectClock(Engine& e, int64_t d, int64_t scale, int32_t last)
+      : e_(e), begin_(e.platform.now_ms()), d_(d), scale_(scale), last_(last) {}
+
+  // The level of the next frame after `shown` was drawn, or 0 when the effect is over.
+  int32_t next(int32_t shown) {
+    pump_waiting(e_);
+    if (shown >= last_ || d_ <= 0) {
+      finish_step(e_, begin_, d_);
+      return 0;
+    }
+    int64_t level = 1 + elapsed() * scale_ / d_;
+    if (level <= shown) {
+      // Level shown + 1 is due once elapsed * scale >= shown * d.
+      const int64_t due = (int64_t(shown) * d_ + scale_ - 1) / scale_;
+      const int64_t now = elapsed();
+      if (due > now) e_.platform.sleep_ms(uint32_t(due - now));
+      level = shown + 1;
+    }
+    return int32_t(std::min<int64_t>(level, last_));
+  }
+
+ private:
+  int64_t elapsed() const { return int64_t(e_.platform.now_ms() - begin_); }
+  Engine& e_;
+  uint32_t begin_;
+  int64_t d_, scale_;
+  int32_t last_;
+};
 
 void crossfade(Engine& e, const Rect& a, int64_t d) {
   GraphicsState& g = e.graphics;
   Surface& out = g.work;
   out.pixels = g.display.pixels;
-  int32_t level = 1;
-  for (int frame = 0;; ++frame) {
-    const uint32_t start = e.platform.now_ms();
+  EffectClock clock(e, d, 256, 255);
+  for (int32_t level = 1, frame = 0; level > 0; level = clock.next(level), ++frame) {
     crossfade_frame(out, g.compose, g.display, a, uint8_t(level), frame % 2 == 0 ? 1 : 0);
     present(e, out, a);
-    pump_waiting(e);
-    if (level >= 255) break;
-    level += next_increment(e, start, d, 256);
-    if (level > 254) level = 255;
   }
 }
 
@@ -148,21 +169,10 @@ void load_mask(Engine& e, const std::string& image) {
 void hard_mask(Engine& e, const Rect& a, int64_t d, const std::string& image) {
   GraphicsState& g = e.graphics;
   load_mask(e, image);
-  int32_t k = 1;
-  while (true) {
-    const uint32_t start = e.platform.now_ms();
+  EffectClock clock(e, d, 256, 255);
+  for (int32_t k = 1; k > 0; k = clock.next(k)) {
     hard_mask_frame(g.display, g.compose, g.work, a, k);
     present(e, g.display, a);
-    pump_waiting(e);
-    if (k >= 255) break;
-    const int64_t step_ms = std::max<int64_t>(1, d / 256);
-    const int64_t elapsed = int64_t(e.platform.now_ms() - start);
-    int64_t inc = elapsed / step_ms;
-    if (inc <= 0) {
-      finish_step(e, start, step_ms);
-      inc = 1;
-    }
-    k = int32_t(std::min<int64_t>(255, k + inc));
   }
 }
 
@@ -171,13 +181,10 @@ void soft_mask(Engine& e, const Rect& a, int64_t d, const std::string& image) {
   load_mask(e, image);
   const Surface old = g.display;
   std::vector<uint8_t> done(size_t(g.display.width) * size_t(g.display.height), 0);
-  int32_t k = 1;
-  while (k <= 511) {
-    const uint32_t start = e.platform.now_ms();
+  EffectClock clock(e, d, 512, 511);
+  for (int32_t k = 1; k > 0; k = clock.next(k)) {
     soft_mask_frame(g.display, g.compose, old, g.work, done, a, k);
     present(e, g.display, a);
-    pump_waiting(e);
-    k += next_increment(e, start, d, 512);
   }
 }
 

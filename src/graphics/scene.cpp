@@ -46,6 +46,11 @@ Sprite& sprite_at(Engine& e, int32_t n) {
   return e.graphics.sprites[size_t(n)];
 }
 
+Surface* sprite_surface(Engine& e, int32_t n) {
+  if (n < 0 || n >= kSpriteCount) return nullptr;
+  return &e.graphics.sprites[size_t(n)].surface;
+}
+
 ScaledSprite& scaled_at(Engine& e, int32_t n) {
   if (n < 0 || n >= kScaledSpriteCount)
     script_error(e, "エラー", "スプライト２番号" + std::to_string(n) + "は範囲外です。(0～255)");

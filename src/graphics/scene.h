@@ -17,6 +17,8 @@ void add_standing_area(Engine& e, int k);
 // Slot lookups; a number outside the table is a script error.
 Sprite& sprite_at(Engine& e, int32_t n);
 ScaledSprite& scaled_at(Engine& e, int32_t n);
+// The picture of sprite n (its cell animation state included); nullptr when n is outside the table.
+Surface* sprite_surface(Engine& e, int32_t n);
 // 0, 1, 2 for the letters l, c, r (either case); -1 otherwise.
 int standing_letter(const std::string& word);
 

@@ -67,6 +67,10 @@ class Platform {
   // Input: move pending events of the backend and due scripted events into the queue, and post the
   // timer message when its period has passed.
   void poll();
+  // Moves the events still waiting in the backend's own queue (SDL's) into the engine's queue, and
+  // nothing else: operations that remove pending messages call it first, so that an event the player
+  // made just before is removed too instead of arriving a moment later.
+  void take_backend_events() { poll_backend(); }
   MessageQueue& queue() { return queue_; }
   bool key_down(Key k) const;
   // Last known pointer position in game pixels.

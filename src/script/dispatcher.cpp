@@ -56,6 +56,7 @@ void read_and_dispatch(Engine& e, int32_t start) {
 void game_start(Engine& e) {
   ScriptState& s = e.script;
   s.text_hook_done = false;
+  s.name_tag_hook_pos = -1;
   s.resume_text.clear();
   s.resume_pos = -1;
   e.app.reset_pending = false;

@@ -1,7 +1,8 @@
 #include "script/loader.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "app/engine.h"
 #include "archive/file_resolver.h"
@@ -59,14 +60,33 @@ void load_script(Engine& e) {
   apply_script_headers(e);
 }
 
+namespace {
+
+// The number after a header keyword: blanks, an optional sign and digits, read only inside the buffer and
+// saturated rather than overflowing (the value is clamped to the variable range afterwards anyway).
+int32_t header_number(const std::string& b, size_t at) {
+  size_t p = at;
+  while (p < b.size() && std::string_view(" \t\n\v\f\r").find(b[p]) != std::string_view::npos) ++p;
+  bool negative = false;
+  if (p < b.size() && (b[p] == '-' || b[p] == '+')) negative = b[p++] == '-';
+  int64_t v = 0;
+  for (; p < b.size() && b[p] >= '0' && b[p] <= '9'; ++p) v = std::min<int64_t>(v * 10 + (b[p] - '0'), INT32_MAX);
+  return int32_t(negative ? -v : v);
+}
+
+}  // namespace
+
 void apply_script_headers(Engine& e) {
   const std::string& b = e.script.buffer;
-  auto starts = [&](size_t at, const char* text) { return b.compare(at, std::strlen(text), text) == 0; };
+  // Every comparison stays inside the buffer: a script shorter than a header simply does not have it.
+  auto starts = [&](size_t at, std::string_view text) {
+    return at <= b.size() && b.size() - at >= text.size() && std::string_view(b).substr(at, text.size()) == text;
+  };
   if (starts(0, ";mode800")) e.app.screen_w = 800, e.app.screen_h = 600;
   else if (starts(0, ";mode400")) e.app.screen_w = 400, e.app.screen_h = 300;
   else if (starts(0, ";mode320")) e.app.screen_w = 320, e.app.screen_h = 240;
-  if (starts(0, ";value")) e.vars.border = std::atoi(b.c_str() + 6);
-  else if (e.app.screen_w != 640 && starts(8, ",value")) e.vars.border = std::atoi(b.c_str() + 14);
+  if (starts(0, ";value")) e.vars.border = header_number(b, 6);
+  else if (e.app.screen_w != 640 && starts(8, ",value")) e.vars.border = header_number(b, 14);
   // Variables are numbered 0 … 4095; a border outside that range is clamped so the reset loops and the
   // global file stay inside the tables.
   if (e.vars.border < 0) e.vars.border = 0;

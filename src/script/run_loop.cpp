@@ -140,10 +140,12 @@ bool at_line_start(const Engine& e) {
 void run_name_tag_hook(Engine& e) {
   ScriptState& s = e.script;
   const char* buf = s.buffer.c_str();
-  if (buf[s.pos + 1] == '[') ++s.pos;
-  int32_t tag_pos = s.pos;
+  // The call returns to the tag's first '[' (of "[[" as well), so that a hook that leaves the tag
+  // alone finds the whole tag as display text; `gettag` steps over the second '['.
+  const int32_t tag_pos = s.pos;
+  const int32_t name_at = buf[s.pos + 1] == '[' ? s.pos + 2 : s.pos + 1;
   std::string tag;
-  for (int32_t p = s.pos + 1; buf[p] != 0 && buf[p] != ']' && buf[p] != '\n'; ++p) tag += buf[p];
+  for (int32_t p = name_at; buf[p] != 0 && buf[p] != ']' && buf[p] != '\n'; ++p) tag += buf[p];
   // The lookback keeps at most 255 bytes of a name tag.
   if (tag.size() > 255) tag.resize(255);
   if (stack_full(e)) script_error(e, "スタックエラー", "スタックが溢れました。");
@@ -152,7 +154,12 @@ void run_name_tag_hook(Engine& e) {
   jump_to_label(e, s.text_hook_label);
   s.save_point_request = false;
   s.text_hook_done = true;
+  s.name_tag_hook_pos = tag_pos;
 }
+
+// True when the run loop is back at the '[' of a name tag whose hook returned without `gettag`: the
+// hook has had its turn, and calling it again would repeat forever.
+bool name_tag_hook_ran(const ScriptState& s) { return s.text_hook_done && s.pos == s.name_tag_hook_pos; }
 
 }  // namespace
 
@@ -205,7 +212,7 @@ void run_loop(Engine& e, RunMode mode) {
       default:
         break;
     }
-    if (c == '[' && s.text_hook_active) {
+    if (c == '[' && s.text_hook_active && !name_tag_hook_ran(s)) {
       run_name_tag_hook(e);
       continue;
     }
@@ -236,6 +243,7 @@ void run_loop(Engine& e, RunMode mode) {
     if (mode == RunMode::Define)
       script_error(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
     s.text_hook_done = false;
+    s.name_tag_hook_pos = -1;
     std::string line = collect_display_line(e);
     if (s.linepage) line += '\\';
     if (s.linepage2) line += e.hooks.linepage2_mark ? e.hooks.linepage2_mark(e) : '@';

@@ -104,6 +104,9 @@ struct ScriptState {
   bool text_hook_active = false;
   std::string text_hook_label;
   bool text_hook_done = false;
+  // The '[' of the name tag whose hook is running and has not taken the tag with `gettag`; -1 when
+  // none. A hook that returns without `gettag` comes back to this '[', which is then display text.
+  int32_t name_tag_hook_pos = -1;
   bool zenkakko = false;
   bool textgosub_mode = false;  // `@` and `\` end a display line
   bool linepage = false;

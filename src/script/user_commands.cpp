@@ -1,7 +1,5 @@
 // User-defined commands: `defsub`, and `getparam` and `gettag`, which read the caller's arguments and
 // the name tag through the call frame on top of the stack.
-#include <cstdlib>
-
 #include "app/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
@@ -27,6 +25,17 @@ void at_caller(Engine& e, int32_t& caller, F&& read) {
   read();
   caller = e.script.pos;
   e.script.pos = own;
+}
+
+// A numeric field of a name tag, read as a number term where it stands in the script (a literal, a
+// numeric alias, `%n`, `?n[i]`); an empty field is 0.
+int32_t field_number(Engine& e, int32_t field_pos, const std::string& field) {
+  if (field.find_first_not_of(" \t") == std::string::npos) return 0;
+  int32_t own = e.script.pos;
+  e.script.pos = field_pos;
+  int32_t v = read_number_term(e);
+  e.script.pos = own;
+  return v;
 }
 
 }  // namespace
@@ -87,6 +96,7 @@ void cmd_gettag(Engine& e) {
   const char* buf = s.buffer.c_str();
   bool in_tag = buf[top] == '[';
   int32_t p = top + 1;
+  if (in_tag && buf[p] == '[') ++p;  // "[[name]]", the form 【name】 becomes
   bool closed = false;  // the tag's ']' was reached
   for (;;) {
     char c = skip_blanks(e);
@@ -94,6 +104,7 @@ void cmd_gettag(Engine& e) {
     ++s.pos;
     int32_t n = read_var_number(e);
     std::string field;
+    int32_t field_pos = p;
     if (in_tag && !closed) {
       // A field ends at '/', ']', the end of the line or of the buffer; double-byte characters are
       // taken whole, so a trail byte never ends a field.
@@ -105,7 +116,7 @@ void cmd_gettag(Engine& e) {
       else closed = true;
     }
     if (c == '$') e.vars.str[size_t(n)] = std::move(field);
-    else store_num(e, n, std::atoi(field.c_str()));
+    else store_num(e, n, field_number(e, field_pos, field));
     if (!read_optional_comma(e)) break;
   }
   if (in_tag) {
@@ -117,6 +128,7 @@ void cmd_gettag(Engine& e) {
     if (buf[p] == ']') {
       while (buf[p] == ']') ++p;
       caller_position(e, "gettag") = p;
+      s.name_tag_hook_pos = -1;  // the hook took the tag: its return continues behind it
     }
   }
 }

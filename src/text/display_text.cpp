@@ -27,7 +27,6 @@ namespace {
 constexpr int32_t kLookAheadSteps = 128;
 constexpr int32_t kMaxTextgosubDepth = 999;
 
-inline bool is_lead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void overflow_error(Engine& e) { script_error(e, "エラー", "文字が枠をはみ出してしまいました。"); }
@@ -281,7 +280,7 @@ struct LineRun {
         int32_t n = section_var_number();
         std::string v;
         while (i < line.size() && at(i) != ',' && at(i) != '}') {
-          if (is_lead(at(i)) && i + 1 < line.size()) v += line[i++];
+          if (e.codepage.is_lead(at(i)) && i + 1 < line.size()) v += line[i++];
           v += line[i++];
         }
         set_str_var(e, n, v);
@@ -351,7 +350,7 @@ struct LineRun {
         ruby_text = true;
       } else if ((c == '@' || c == '\\') && a.chars.empty()) {
         a.wait_follows = true;
-      } else if (is_lead(c) && j + 1 < line.size()) {
+      } else if (e.codepage.is_lead(c) && j + 1 < line.size()) {
         if (!ruby_text) {
           // A ruby base counts as characters that must not end a line, so it is never split.
           if (base && t.kinsoku_end.size() >= 2) a.chars.push_back({uint8_t(t.kinsoku_end[0]), uint8_t(t.kinsoku_end[1])});
@@ -388,7 +387,12 @@ struct LineRun {
     if (x < 0 || y < 0 || x + w.glyph_w >= e.app.screen_w || y + w.glyph_h >= e.app.screen_h || x < w.left ||
         y < w.top || x + w.glyph_w >= w.right || y + w.glyph_h >= w.bottom)
       script_error(e, "エラー！", "文字がウィンドウからはみ出ました");
-    if (c.b1 == 0 || c.b2 == 0) return Flow::Stop;
+    if (c.b1 == 0 || c.b2 == 0) {
+      // An odd single byte at the line's end is not drawn and ends the line; what was drawn before it
+      // still goes to the screen.
+      if (instant && drawn) present_window_rect(e);
+      return Flow::Stop;
+    }
     lookback_append(e, line.substr(cell_at, 2));
     uint32_t start = e.platform.now_ms();
     GlyphRequest req{t.page_face, c.b1, c.b2, w.glyph_w, w.glyph_h, w.bold, vertical()};
@@ -412,7 +416,7 @@ struct LineRun {
       while (a.chars.size() >= m + 2) {
         const Cell& cm = a.chars[m];
         const Cell& cn = a.chars[m + 1];
-        if (char_in_list(t.kinsoku_end, cm.b1, cm.b2) || char_in_list(t.kinsoku_start, cn.b1, cn.b2)) ++m;
+        if (char_in_list(t.kinsoku_end, cm.b1, cm.b2, e.codepage) || char_in_list(t.kinsoku_start, cn.b1, cn.b2, e.codepage)) ++m;
         else break;
       }
     }
@@ -423,8 +427,9 @@ struct LineRun {
   }
 
   Flow clickstr_check(Cell c, const Ahead& a, size_t after) {
-    if (is_lead(at(after)) && char_in_list(t.clickstr, at(after), at(after + 1))) return Flow::Continue;
-    bool insert = !a.wait_follows && !no_clickstr && char_in_list(t.clickstr, c.b1, c.b2);
+    if (e.codepage.is_lead(at(after)) && char_in_list(t.clickstr, at(after), at(after + 1), e.codepage))
+      return Flow::Continue;
+    bool insert = !a.wait_follows && !no_clickstr && char_in_list(t.clickstr, c.b1, c.b2, e.codepage);
     no_clickstr = false;
     page_started = false;
     if (!insert) return Flow::Continue;
@@ -459,7 +464,7 @@ struct LineRun {
       if (c == 0) break;
       if (ruby_state == 2 && c != ')') {
         // The ruby text goes to the lookback here and is drawn at the closing bracket.
-        size_t len = is_lead(c) && i + 1 < line.size() ? 2 : 1;
+        size_t len = e.codepage.is_lead(c) && i + 1 < line.size() ? 2 : 1;
         lookback_append(e, line.substr(i, len));
         i += len;
         continue;
@@ -547,14 +552,14 @@ struct LineRun {
 
 }  // namespace
 
-bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2) {
+bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2, const CodePage& cp) {
   for (size_t k = 0; k < list.size();) {
     uint8_t l1 = uint8_t(list[k]);
-    if (is_lead(l1) && k + 1 < list.size()) {
+    if (cp.is_lead(l1) && k + 1 < list.size()) {
       if (l1 == b1 && uint8_t(list[k + 1]) == b2) return true;
       k += 2;
     } else {
-      if (l1 == b1 && !is_lead(b1)) return true;
+      if (l1 == b1 && !cp.is_lead(b1)) return true;
       ++k;
     }
   }

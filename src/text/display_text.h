@@ -6,6 +6,7 @@
 namespace kv {
 
 struct Engine;
+struct CodePage;
 
 void display_text(Engine& e, std::string_view line);
 // Line break of `br` and of the line end: new-line mark in the lookback, next line, overflow check.
@@ -14,8 +15,8 @@ void text_line_break(Engine& e);
 char linepage2_mark(Engine& e);
 // Milliseconds per character now in force (the menu's speed when the text speed is -1).
 int32_t effective_text_speed(const Engine& e);
-// Whether a double-byte character (or byte pair) is in a list of characters.
-bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2);
+// Whether a double-byte character (or byte pair) is in a list of characters; `cp` tells the lead bytes.
+bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2, const CodePage& cp);
 // Completes the wait a textgosub routine was entered from (`texec`).
 void text_exec(Engine& e);
 

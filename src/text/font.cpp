@@ -12,8 +12,26 @@
 #include <unordered_map>
 
 #include "app/engine.h"
+#include "script/codepage.h"
 
 namespace kv {
+
+namespace {
+
+// The full-width katakana or mark of a half-width form U+FF61 … U+FF9F.
+char32_t full_width_katakana(char32_t cp) {
+  static const char16_t kWide[] = {
+      0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+      0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+      0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+      0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+      0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C,
+  };
+  static_assert(sizeof kWide / sizeof kWide[0] == 0xFF9F - 0xFF61 + 1);
+  return cp >= 0xFF61 && cp <= 0xFF9F ? char32_t(kWide[cp - 0xFF61]) : cp;
+}
+
+}  // namespace
 
 void reduce_3x3(const uint8_t* src, int32_t src_stride, uint8_t* dst, int32_t w, int32_t h) {
   if (w <= 0 || h <= 0) return;
@@ -64,7 +82,9 @@ struct FontEngine::Impl {
   FT_Face fallback = nullptr;
   bool fallback_done = false;
 
-  explicit Impl(int codepage) {
+  CodePage cp;
+
+  explicit Impl(int codepage) : cp(codepage) {
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
     FcInit();
     const char* cp = codepage == 936 ? "GBK" : "CP932";
@@ -99,7 +119,8 @@ struct FontEngine::Impl {
       if (u.size() < 4) return char32_t(0);
       return char32_t(uint8_t(u[0]) | uint8_t(u[1]) << 8 | uint8_t(u[2]) << 16 | uint32_t(uint8_t(u[3])) << 24);
     };
-    *double_byte = b1 >= 0x81 && b1 <= 0xFE;
+    // The code page's own lead bytes: in code page 932, 0xA1 … 0xDF are half-width katakana.
+    *double_byte = cp.is_lead(b1);
     if (*double_byte) {
       char pair[2] = {char(b1), char(b2)};
       cps.push_back(one({pair, 2}));
@@ -204,11 +225,23 @@ struct FontEngine::Impl {
       FT_Face fb = fallback_face();
       if (fb && (gi = FT_Get_Char_Index(fb, cp)) != 0) f = fb;
     }
+    int32_t size_w = em_w;
+    if (gi == 0 && cp >= 0xFF61 && cp <= 0xFF9F) {
+      // A half-width katakana the fonts lack: its full-width form, squeezed into half the width.
+      const char32_t wide = full_width_katakana(cp);
+      f = primary;
+      gi = f ? FT_Get_Char_Index(f, wide) : 0;
+      if (gi == 0) {
+        FT_Face fb = fallback_face();
+        if (fb && (gi = FT_Get_Char_Index(fb, wide)) != 0) f = fb;
+      }
+      size_w = std::max<int32_t>(1, em_w / 2);
+    }
     if (!f || gi == 0 || cell_h <= 0 || em_w <= 0) return;
     int32_t units_h = int32_t(f->ascender) - int32_t(f->descender);
     if (units_h <= 0) units_h = f->units_per_EM;
     int32_t em_h = std::max<int32_t>(1, int32_t(int64_t(cell_h) * f->units_per_EM / units_h));
-    if (FT_Set_Pixel_Sizes(f, FT_UInt(em_w), FT_UInt(em_h)) != 0) return;
+    if (FT_Set_Pixel_Sizes(f, FT_UInt(size_w), FT_UInt(em_h)) != 0) return;
     if (FT_Load_Glyph(f, gi, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return;
     FT_GlyphSlot slot = f->glyph;
     if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&slot->outline, em_h * 64 / 24);

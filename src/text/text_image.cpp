@@ -14,8 +14,6 @@ namespace kv {
 
 namespace {
 
-inline bool is_lead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-
 struct ImageFont {
   std::string face;
   int32_t w = 0, h = 0, pitch = 0;
@@ -246,8 +244,9 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
       if (line >= lines) break;
     }
     // A character that must not begin a line takes the previous one with it to the next line.
-    if (column == columns - 1 && !t.kinsoku_off && k + 3 < text.size() && is_lead(uint8_t(text[k + 2])) &&
-        char_in_list(t.kinsoku_start, uint8_t(text[k + 2]), uint8_t(text[k + 3])) && column > 0) {
+    if (column == columns - 1 && !t.kinsoku_off && k + 3 < text.size() &&
+        e.codepage.is_lead(uint8_t(text[k + 2])) &&
+        char_in_list(t.kinsoku_start, uint8_t(text[k + 2]), uint8_t(text[k + 3]), e.codepage) && column > 0) {
       ++line;
       column = 0;
       if (line >= lines) break;

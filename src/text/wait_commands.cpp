@@ -76,6 +76,7 @@ void click_trap(Engine& e, TrapMode mode) {
     t.trap_label = label;
     t.trap_state = TrapState::Armed;
     t.trap_mode = mode;
+    e.platform.take_backend_events();
     e.platform.queue().remove_all(platform::MsgId::LButtonUp);
     e.platform.queue().remove_all(platform::MsgId::Char);
   } else {
@@ -274,7 +275,7 @@ void cmd_gettext(Engine& e) {
   std::string page = lookback_page(e, 0), out;
   for (size_t k = 0; k < page.size(); ++k) {
     uint8_t c = uint8_t(page[k]);
-    if (c >= 0x81 && c <= 0xFE && k + 1 < page.size()) {
+    if (e.codepage.is_lead(c) && k + 1 < page.size()) {
       out.append(page, k, 2);
       ++k;
     } else if (c != '\n' && c != '\\') {

@@ -7,6 +7,7 @@
 #include "app/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
+#include "graphics/scene.h"
 #include "persist/global_files.h"
 #include "persist/lookback.h"
 #include "persist/rmenu.h"
@@ -21,9 +22,15 @@ namespace {
 
 using platform::MsgId;
 
+// A wait begins without the clicks and characters made before it: those still in SDL's own queue are
+// moved over and removed with the pending ones, and the record of the last message is cleared, so a
+// release handled just before the wait cannot pass for one handled during it (timer messages, which
+// the wait also handles, do not overwrite the record).
 void drop_pending_releases(Engine& e) {
+  e.platform.take_backend_events();
   e.platform.queue().remove_all(MsgId::LButtonUp);
   e.platform.queue().remove_all(MsgId::Char);
+  e.app.input.last_msg_id = int32_t(MsgId::None);
 }
 
 // The screen area under a wait cursor, kept so the cursor can be taken off again.
@@ -174,7 +181,7 @@ void timed_wait(Engine& e, int32_t ms, bool skippable) {
 }
 
 void sprite_wait(Engine& e, int32_t sprite) {
-  Surface* s = e.hooks.sprite_surface ? e.hooks.sprite_surface(e, sprite) : nullptr;
+  Surface* s = sprite_surface(e, sprite);
   // A sprite that cannot reach an end cell (one cell, no animation, per-cell or endless times) is
   // not waited for: the wait would never end.
   if (!s || s->empty() || s->cell_count <= 1 || s->anim_mode == kAnimNone || s->cell_interval <= 0 ||
@@ -196,7 +203,8 @@ void sprite_wait(Engine& e, int32_t sprite) {
   }
   s->cell_interval = 99999;
   timed_wait(e, interval, false);
-  if (e.hooks.sprite_surface && e.hooks.sprite_surface(e, sprite) == s) {
+  // Unless the sprite got a new picture meanwhile, its animation goes on from a fresh step time.
+  if (s->cell_interval == 99999) {
     s->cell_interval = interval;
     s->anim_start_ms = 0;
   }

@@ -16,8 +16,9 @@ struct Run {
   std::string err;
 };
 
-Run run_binary(const std::string& args) {
-  std::string cmd = std::string(KV_BINARY) + " " + args + " 2>&1 1>/dev/null";
+// Runs the binary with `args` (and environment settings `env`, "NAME=value ...", when given).
+Run run_binary(const std::string& args, const std::string& env = "") {
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(KV_BINARY) + " " + args + " 2>&1 1>/dev/null";
   Run r{-1, ""};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -82,6 +83,26 @@ TEST(Cli, UsageErrorsExitTwo) {
   const std::string cases[] = {"--bogus", "--exit-after soon .", "--codepage 1252 .", "--headless " + empty.path(),
                                "--headless --input /nonexistent/input.txt " + std::string(KV_SOURCE_DIR) + "/demo"};
   for (const auto& args : cases) EXPECT_EQ(run_binary(args).status, 2) << args;
+}
+
+// Start-up failures name their cause: a game folder that is not there, a temporary folder that cannot
+// be made (archived files would otherwise read as missing).
+TEST(Cli, StartupFailuresSayWhy) {
+  TempDir empty;
+  const std::string demo = std::string(KV_SOURCE_DIR) + "/demo";
+  struct Case {
+    std::string env, args, message;
+  } cases[] = {
+      {"", "--headless /no/such/dir", "the game folder /no/such/dir does not exist"},
+      {"", "--headless " + empty.path(), "no script"},
+      {"TMPDIR=/no/such/tmp", "--headless --exit-after 100 " + demo,
+       "cannot create a private temporary folder in /no/such/tmp"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_binary(c.args, c.env);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+  }
 }
 
 }  // namespace

@@ -146,6 +146,30 @@ TEST(Spb, TruncatedStreamReadsOnes) {
   EXPECT_EQ(bgr_at(out, 2, 0), 0x030303u);
 }
 
+// The stored bytes bound the picture: a flat picture, the most compact there is, still decodes, while a
+// header claiming more pixels than its data can hold is refused before anything is allocated.
+TEST(Spb, PictureSizeIsBoundedByTheStoredBytes) {
+  Surface flat;
+  flat.create_blank(100, 100, 24);
+  const std::string enc = spb_encode(flat);
+  Surface out;
+  EXPECT_TRUE(spb_decode(reinterpret_cast<const uint8_t*>(enc.data()), enc.size(), out));
+  EXPECT_EQ(out.width, 100);
+  const struct {
+    std::string header;
+    size_t data_bytes;
+  } refused[] = {
+      {bits("1111111111111111 0000010000000000"), 4092},  // 65535 x 1024 from 4 KB
+      {enc.substr(0, 4), enc.size() / 2 - 4},             // the flat picture cut in half
+  };
+  for (const auto& r : refused) {
+    std::string in = r.header + std::string(r.data_bytes, '\0');
+    Surface s;
+    EXPECT_FALSE(spb_decode(reinterpret_cast<const uint8_t*>(in.data()), in.size(), s));
+    EXPECT_TRUE(s.empty());
+  }
+}
+
 TEST(Spb, RoundTripsThroughTheEncoder) {
   std::mt19937 rng(3);
   for (auto [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {1, 5}, {2, 3}, {7, 4}, {64, 33}}) {

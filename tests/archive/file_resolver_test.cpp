@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/file_resolver.h"
+#include "archive/produce_file.h"
 #include "archive/resource_fixture.h"
 
 namespace kv::test {
@@ -31,6 +32,28 @@ TEST(FileResolver, TriesTheUtf8FormOfCodePageBytes) {
   // "背景" in UTF-8 on disk; the script names it in Shift_JIS.
   const std::string on_disk = g.write("\xE8\x83\x8C\xE6\x99\xAF/A.bmp", "x");
   EXPECT_EQ(resolve_game_file(g.e(), "\x94\x77\x8C\x69\\a.BMP"), on_disk);
+}
+
+// Shift_JIS characters whose second byte is 0x5C (the byte of '\\') are part of the name, not a
+// separator: the resolver, the write path and the last component all keep them whole.
+TEST(FileResolver, TrailBytesThatLookLikeSeparatorsStayInTheName) {
+  ResourceGame g;
+  struct Case {
+    const char* script;  // the name as the script gives it (code page 932)
+    const char* disk;    // the file on disk (UTF-8)
+    const char* last;    // the last component
+  } cases[] = {
+      {"\x95\\\x8e\xa6.txt", "\xe8\xa1\xa8\xe7\xa4\xba.txt", "\x95\\\x8e\xa6.txt"},  // 表示.txt
+      {"\x83\\\\a.txt", "\xe3\x82\xbd/a.txt", "a.txt"},                                // ソ\a.txt
+      {"\x94\\/\x97\\.bmp", "\xe8\x83\xbd/\xe4\xba\x88.bmp", "\x97\\.bmp"},            // 能/予.bmp
+      {"dir\\\x83\\", "dir/\xe3\x82\xbd", "\x83\\"},                                   // dir\ソ
+  };
+  for (const Case& c : cases) {
+    const std::string on_disk = g.write(c.disk, "x");
+    EXPECT_EQ(resolve_game_file(g.e(), c.script), on_disk) << c.disk;
+    EXPECT_EQ(game_path_for_write(g.e(), c.script), on_disk) << c.disk;
+    EXPECT_EQ(last_component(c.script, g.e().codepage), c.last) << c.disk;
+  }
 }
 
 TEST(FileResolver, SeesFilesCreatedAfterTheListingWasCached) {

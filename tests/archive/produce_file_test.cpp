@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "archive/archive_index.h"
 #include "archive/archive_writer.h"
 #include "archive/file_resolver.h"
 #include "archive/library_cache.h"
@@ -63,6 +64,23 @@ TEST(ProduceFile, NamesThatCannotNameAFileAreRefused) {
   for (const char* name : {"..", "a\\..", "a/..", "dir\\", ""}) EXPECT_FALSE(produce_file(g.e(), name)) << name;
   EXPECT_EQ(last_component("a\\b/c.txt"), "c.txt");
   EXPECT_EQ(last_component("..\\..\\etc\\passwd"), "passwd");
+}
+
+// Double-byte names: a trail byte 0x5C is not a separator, and a trail byte that looks like an
+// upper-case letter is not folded (ア 83 41 and ャ 83 61 are different names).
+TEST(ProduceFile, DoubleByteNamesAreFoundWhole) {
+  ResourceGame g;
+  g.write("arc.kva", *build_archive({{"dir\\\x83\\", 0, "so"}, {"\x95\\\x8e\xa6.txt", 2, "hyouji"},
+                                     {"\x83\x41.txt", 0, "a"}}));
+  g.e().archive.enabled = true;
+  for (bool indexed : {false, true}) {
+    if (indexed) build_archive_index(g.e());
+    EXPECT_EQ(produced_bytes(g.e(), "dir\\\x83\\"), "so");
+    EXPECT_EQ(produced_bytes(g.e(), "DIR/\x83\\"), "so");
+    EXPECT_EQ(produced_bytes(g.e(), "\x95\\\x8e\xa6.TXT"), "hyouji");
+    EXPECT_EQ(produced_bytes(g.e(), "\x83\x41.txt"), "a");
+    EXPECT_EQ(produced_bytes(g.e(), "\x83\x61.txt"), "<none>");
+  }
 }
 
 TEST(ProduceFile, SpbEntryHasNoFileForm) {
@@ -139,6 +157,35 @@ TEST(ArchiveTool, CreateListExtractRoundTrip) {
     ASSERT_TRUE(load_bmp_file(back, out.path() + "/BG/Sky.bmp")) << bmp_type;
     EXPECT_EQ(back.pixels, pattern_surface(31, 9).pixels) << bmp_type;
   }
+}
+
+// Entry names are code-page bytes: the tool converts the UTF-8 names on disk on the way in and back on
+// the way out, and refuses a name the code page cannot hold, naming the file.
+TEST(ArchiveTool, EntryNamesAreInTheGamesCodePage) {
+  const std::string tool = std::string(KV_TOOLS_DIR) + "/kalvoret-arc";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "kalvoret-arc not built";
+  TempDir src, game, out;
+  src.write("\xe8\xa1\xa8\xe7\xa4\xba.txt", "hyouji");  // 表示.txt
+  src.write("\xe3\x82\xbd/a.txt", "so");                  // ソ/a.txt
+  std::string cmd = tool + " create --other stored " + src.path() + " " + game.path() + "/arc.kva";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  ResourceGame g;
+  g.write("arc.kva", read_whole_file(game.path() + "/arc.kva").value());
+  g.e().archive.enabled = true;
+  EXPECT_EQ(produced_bytes(g.e(), "\x95\\\x8e\xa6.txt"), "hyouji");
+  EXPECT_EQ(produced_bytes(g.e(), "\x83\\\\a.txt"), "so");
+  cmd = tool + " extract " + game.path() + "/arc.kva " + out.path();
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  EXPECT_EQ(read_whole_file(out.path() + "/\xe8\xa1\xa8\xe7\xa4\xba.txt"), "hyouji");
+  EXPECT_EQ(read_whole_file(out.path() + "/\xe3\x82\xbd/a.txt"), "so");
+
+  TempDir bad;
+  bad.write("\xf0\x9f\x98\x80.txt", "x");  // an emoji: not in code page 932
+  const std::string err = out.path() + "/err.txt";
+  cmd = tool + " create " + bad.path() + " " + game.path() + "/bad.kva 2>" + err;
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+  EXPECT_NE(read_whole_file(err).value_or("").find("\xf0\x9f\x98\x80.txt"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(game.path() + "/bad.kva"));
 }
 
 }  // namespace

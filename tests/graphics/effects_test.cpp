@@ -58,8 +58,39 @@ TEST(Effects, CrossfadeEndsOnTheNewPicture) {
   fill_random(e.graphics.compose, 2);
   const Timed t = time_of(e, [&] { display(e, 10, 1024, "", nullptr); });
   EXPECT_EQ(e.graphics.display.pixels, e.graphics.compose.pixels);
-  // The virtual clock never advances inside a frame, so every frame waits d/256 ms: 254 steps.
-  EXPECT_EQ(t.ms, 254u * 4 + 30);
+  EXPECT_EQ(t.ms, 1024u + 30);
+}
+
+// The pixel effects take their level from the time since they began: the whole effect lasts its
+// duration, also when the duration is short of a millisecond per level or not a multiple of it.
+TEST(Effects, PixelEffectsLastTheirDuration) {
+  Surface mask;
+  mask.create_blank(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) set_pixel(mask, x, y, {uint8_t(x * 16 + y), 0, 0});
+  RunOptions o;
+  o.files["mask.bmp"] = encode_bmp(mask);
+  struct Case {
+    int32_t type;
+    int32_t ms;
+    int32_t speed;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {10, 1000, 0, 1000 + 30}, {10, 1000, 1, 500 + 30}, {10, 200, 0, 200 + 30}, {10, 37, 0, 37 + 30},
+      {15, 1000, 0, 1000 + 30}, {15, 200, 0, 200 + 30}, {18, 500, 0, 500 + 30},  {18, 1000, 1, 500 + 30},
+      {18, 300, 0, 300 + 30},
+  };
+  for (const Case& c : cases) {
+    auto r = run_script(game_body(""), o);
+    Engine& e = *r.engine;
+    fill_random(e.graphics.display, 1);
+    fill_random(e.graphics.compose, 2);
+    e.graphics.effect_speed = c.speed;
+    const Timed t = time_of(e, [&] { display(e, c.type, c.ms, "mask.bmp", nullptr); });
+    EXPECT_EQ(t.ms, c.expected) << "type " << c.type << ", " << c.ms << " ms, speed " << c.speed;
+    EXPECT_EQ(e.graphics.display.pixels, e.graphics.compose.pixels) << "type " << c.type;
+  }
 }
 
 TEST(Effects, MosaicOutLeavesBlocksAndMarksTheScreen) {

@@ -67,10 +67,27 @@ TEST(Tools, BmpWriterHeader) {
   EXPECT_EQ(b[18], 3);
   EXPECT_EQ(b[28], 24);
   EXPECT_EQ(b[54], 1);  // first pixel of the bottom row: blue
+  for (int k = 34; k < 38; ++k) EXPECT_EQ(b[size_t(k)], 0) << "image size byte " << k;
   Surface p;
   p.create_blank(4, 1, 8);
   EXPECT_EQ(uint8_t(encode_bmp(p)[10]), (54 + 1024) % 256);  // 256-entry palette: offset 1078
   EXPECT_EQ(uint8_t(encode_bmp(p)[11]), (54 + 1024) / 256);
+}
+
+// `savescreenshot` writes the screenshot and releases it; a second save has no picture and writes
+// no file, as does a save after `deletescreenshot`. `savescreenshot2` keeps the picture.
+TEST(Tools, ScreenshotFilesOnlyForAPicture) {
+  auto r = run_script(game_body("getscreenshot 32,24\nsavescreenshot2 \"a.bmp\"\nsavescreenshot \"b.bmp\"\n"
+                                "savescreenshot \"c.bmp\"\ngetscreenshot 8,8\ndeletescreenshot\n"
+                                "savescreenshot2 \"d.bmp\"\n"));
+  ASSERT_TRUE(r.ok()) << describe(r);
+  const std::string dir = r.engine->app.program_dir;
+  for (const char* name : {"a.bmp", "b.bmp"}) {
+    Surface s;
+    ASSERT_TRUE(load_bmp_file(s, dir + name)) << name;
+    EXPECT_EQ(s.width, 32) << name;
+  }
+  for (const char* name : {"c.bmp", "d.bmp"}) EXPECT_FALSE(read_whole_file(dir + name)) << name;
 }
 
 // Reads one pixel (R, G, B) of a PNG file.

@@ -31,6 +31,28 @@ TEST(ScriptLoader, HeadersSetScreenSizeAndBorder) {
   }
 }
 
+// A buffer shorter than a header is read only as far as it goes: no exception, no read past its end.
+TEST(ScriptLoader, HeadersOfShortBuffersStayInside) {
+  struct Case {
+    int screen_w;  // the mode left by an earlier load
+    const char* buffer;
+    int border;
+  } cases[] = {
+      {800, "BC", 200},        {800, ";mode80", 200},          {800, ";mode800,val", 200},
+      {400, ";mode400,value", 0}, {640, ";value", 0},           {640, ";value-7", 0},
+      {800, ";mode800,value99999999999999", kVarCount}, {640, ";value 1234", 1234},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    o.headless = true;
+    Engine e(platform::make_headless_platform(), o);
+    e.app.screen_w = c.screen_w;
+    e.script.buffer = c.buffer;
+    EXPECT_NO_THROW(apply_script_headers(e)) << c.buffer;
+    EXPECT_EQ(e.vars.border, c.border) << c.buffer;
+  }
+}
+
 TEST(ScriptLoader, NumberedFilesJoinInOrderWithLineFeeds) {
   RunOptions o;
   o.files = {{"01.txt", "*start\n"}, {"10.txt", "end"}, {"3.txt", "; three\n"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "script/cursor_file.h"
@@ -140,9 +141,15 @@ TEST(Utility, ModeCommandsAndCaption) {
 }
 
 TEST(Utility, WinexecWaitsForTheProgram) {
+  const bool stray_before = std::filesystem::exists("ran.txt");
   auto r = run_script(game_body("winexec \"touch ran.txt\",1:fileexist %0,\"ran.txt\""));
   ASSERT_TRUE(r.ok()) << describe(r);
   EXPECT_EQ(r.num(0), 1);  // the program ran in the game folder and ended before the script went on
+  // The game folder is the test's own temporary folder; nothing lands in the current folder.
+  EXPECT_TRUE(std::filesystem::exists(r.engine->app.program_dir + "ran.txt"));
+  if (!stray_before) {
+    EXPECT_FALSE(std::filesystem::exists("ran.txt"));
+  }
 }
 
 std::string cursor_file() {

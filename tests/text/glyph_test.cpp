@@ -228,5 +228,28 @@ TEST(Glyph, JapaneseGlyphHasInkAndIsCached) {
   EXPECT_EQ(right, 0);
 }
 
+// Half-width katakana (0xA1 … 0xDF in code page 932) are single-byte characters: a pair of them shares
+// a cell, each drawn in its half; in code page 936 the same bytes lead a double-byte character.
+TEST(Glyph, HalfWidthKatakanaAreSingleBytes) {
+  FontEngine f(932);
+  struct Case {
+    uint8_t b1, b2;
+    bool left_ink, right_ink;
+  } cases[] = {
+      {0xB1, 0xB2, true, true},  // ｱｲ
+      {0xB1, ' ', true, false},  // ｱ and a blank
+      {'A', 0xDD, true, true},   // A and ﾝ
+  };
+  for (const Case& c : cases) {
+    GlyphRequest req{"SimHei", c.b1, c.b2, 26, 26, false, false};
+    const uint8_t* cov = f.coverage(req);
+    int left = 0, right = 0;
+    for (int y = 0; y < 26; ++y)
+      for (int x = 0; x < 26; ++x) (x < 13 ? left : right) += cov[y * 26 + x];
+    EXPECT_EQ(left > 0, c.left_ink) << int(c.b1) << " " << int(c.b2);
+    EXPECT_EQ(right > 0, c.right_ink) << int(c.b1) << " " << int(c.b2);
+  }
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -137,5 +137,26 @@ TEST(TextImage, WindowTextShowsInHeadlessScreenshot) {
   EXPECT_EQ(outside, 0);
 }
 
+// At text speed 0 the line end shows the window's new text, also when the line ends in an odd single
+// byte (which is not drawn): a long wait after it must not leave the screen without the text.
+TEST(TextImage, InstantLineIsOnScreenBeforeTheNextWait) {
+  for (const std::string line : {"\x82\xA0" "9", "\x82\xA0" "9a", "\x82\xA0"}) {
+    TempDir out;
+    const std::string shot = out.path() + "/line.png";
+    RunOptions o;
+    o.input = "at 1500 shot " + shot + "\n";
+    auto r = run_script(game_body("textspeed 0\n" + line + "\nwait 3000\n"), o);
+    ASSERT_TRUE(r.ok()) << describe(r);
+    const std::optional<std::string> file = read_whole_file(shot);
+    ASSERT_TRUE(file) << shot;
+    Surface pic;
+    ASSERT_TRUE(decode_png(reinterpret_cast<const uint8_t*>(file->data()), file->size(), pic));
+    int bright = 0;
+    for (int32_t y = 16; y < 16 + 26; ++y)
+      for (int32_t x = 21; x < 21 + 26; ++x) bright += pixel(pic, x, y)[1] >= 128;
+    EXPECT_GT(bright, 30) << line;
+  }
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -1,6 +1,8 @@
 // Timed waits, automatic mode, traps and the mode queries.
 #include <gtest/gtest.h>
 
+#include "graphics/bmp_file.h"
+#include "platform/platform.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -121,6 +123,86 @@ TEST(Waits, ModeQueriesAndTimer) {
   EXPECT_EQ(r.num(2), int32_t(r.engine->platform.now_ms()));  // no resettimer: the raw clock
   EXPECT_EQ(r.num(4), 0);
   EXPECT_EQ(r.engine->app.input.click_x, -1);
+}
+
+// `spwait` follows the sprite's own cell animation: it waits until the end cell, then one interval;
+// a looping sprite's interval is back afterwards. Sprites that never reach an end cell are not waited for.
+TEST(Waits, SpwaitWaitsForTheSpriteAnimation) {
+  Surface pic;
+  pic.create_blank(12, 4);
+  struct Case {
+    std::string sprite;  // the sprite's image specification, or "" for none
+    bool waits;
+  } cases[] = {
+      {":c/2,100,1;a.bmp", true}, {":c/3,50,0;a.bmp", true}, {":c/3,50,2;a.bmp", true},
+      {":c/1,100,0;a.bmp", false}, {":c/3,50,3;a.bmp", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    RunOptions o;
+    o.files["a.bmp"] = encode_bmp(pic);
+    const std::string load = c.sprite.empty() ? "" : "lsp 1,\"" + c.sprite + "\",0,0\n";
+    auto r = run_script(game_body(load + "resettimer\nspwait 1\ngettimer %1\nspwait 999\nspwait -1"), o);
+    ASSERT_TRUE(r.ok()) << c.sprite << "\n" << describe(r);
+    if (c.waits) {
+      EXPECT_GE(r.num(1), 100) << c.sprite;
+    } else {
+      EXPECT_LT(r.num(1), 10) << c.sprite;
+    }
+    if (!c.sprite.empty()) {
+      EXPECT_NE(r.engine->graphics.sprites[1].surface.cell_interval, 99999) << c.sprite;
+    }
+  }
+}
+
+// A backend whose own event queue gets a left click whenever the caption is set, as if the player
+// clicked at that moment; the click reaches the engine's queue only when the backend is polled.
+class ClickingBackend final : public platform::Platform {
+ public:
+  platform::Capabilities capabilities() const override { return {}; }
+  uint32_t now_ms() override { return now_; }
+  void sleep_ms(uint32_t ms) override { now_ += ms; }
+  void create_window(int, int) override {}
+  void resize_window(int, int) override {}
+  void set_caption(const std::string& c) override { click_waiting_ = c == "click"; }
+  void set_fullscreen(bool) override {}
+  bool fullscreen() const override { return false; }
+  void present(const platform::FrameView&, int, int, int, int) override {}
+  bool save_shot(const std::string&) override { return true; }
+  platform::BoxAnswer message_box(const std::string& title, const std::string& text, platform::BoxButtons,
+                                  platform::BoxIcon) override {
+    record_box(title, text);
+    return platform::BoxAnswer::Ok;
+  }
+
+ protected:
+  void poll_backend() override {
+    if (!click_waiting_) return;
+    click_waiting_ = false;
+    post_mouse(platform::MsgId::LButtonDown, 10, 10);
+    post_mouse(platform::MsgId::LButtonUp, 10, 10);
+  }
+
+ private:
+  uint32_t now_ = 0;
+  bool click_waiting_ = false;
+};
+
+// A click made just before a skippable wait begins is removed with the other pending releases, also
+// while it still sits in the backend's queue: it cannot end the wait.
+TEST(Waits, ClickJustBeforeAWaitDoesNotEndIt) {
+  for (const char* wait : {"delay 1000", "click"}) {
+    RunOptions o;
+    o.make_platform = [] { return std::make_unique<ClickingBackend>(); };
+    o.exit_after_ms = 5000;
+    auto r = run_script(game_body(std::string("resettimer\ncaption \"click\"\n") + wait + "\ngettimer %1\nmov %2,1"),
+                        o);
+    ASSERT_TRUE(r.ok()) << wait << "\n" << describe(r);
+    if (std::string(wait) == "click") {
+      EXPECT_EQ(r.num(2), 0) << "the click wait ended";
+    } else {
+      EXPECT_GE(r.num(1), 1000) << wait;
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // kalvoret-arc: lists, extracts and creates game archives (arc.kva and its numbered siblings).
 //
-//   kalvoret-arc list [--prefix N] ARCHIVE
-//   kalvoret-arc extract [--prefix N] ARCHIVE DIR
-//   kalvoret-arc create [--prefix N] [--bmp spb|lzss|stored] [--other lzss|stored] DIR ARCHIVE
+//   kalvoret-arc list [--prefix N] [--codepage CP] ARCHIVE
+//   kalvoret-arc extract [--prefix N] [--codepage CP] ARCHIVE DIR
+//   kalvoret-arc create [--prefix N] [--codepage CP] [--bmp spb|lzss|stored] [--other lzss|stored] DIR ARCHIVE
 //
 // --prefix is the number of bytes before the archive body (1 for kv2 games, 2 for kv3, 3 for both).
 // create packs every file under DIR with its relative path ('\' between folders); BMP files are
 // stored as SPB by default and other files LZSS-compressed.
+// Entry names are in the game's code page (--codepage, 932 by default, or 936) as scripts name them;
+// file names on disk are UTF-8. create refuses a file whose name the code page cannot hold.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,15 +19,17 @@
 
 #include "archive/archive_writer.h"
 #include "archive/file_resolver.h"
+#include "script/codepage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: kalvoret-arc list [--prefix N] ARCHIVE\n"
-               "       kalvoret-arc extract [--prefix N] ARCHIVE DIR\n"
-               "       kalvoret-arc create [--prefix N] [--bmp spb|lzss|stored] [--other lzss|stored] DIR ARCHIVE\n";
+  std::cerr << "usage: kalvoret-arc list [--prefix N] [--codepage 932|936] ARCHIVE\n"
+               "       kalvoret-arc extract [--prefix N] [--codepage 932|936] ARCHIVE DIR\n"
+               "       kalvoret-arc create [--prefix N] [--codepage 932|936] [--bmp spb|lzss|stored] [--other lzss|stored]"
+               " DIR ARCHIVE\n";
   return 2;
 }
 
@@ -45,28 +49,21 @@ bool write_file(const fs::path& p, const std::string& bytes) {
   return bool(out);
 }
 
-// An entry name as a safe relative path under the extraction folder.
-bool safe_relative(const std::string& name, fs::path& out) {
+// An entry name (code-page bytes) as a safe relative UTF-8 path under the extraction folder. Folders are
+// split only at separators that are characters of their own, never at a 0x5C trail byte.
+bool safe_relative(const std::string& name, const kv::CodePage& cp, fs::path& out) {
   out.clear();
-  std::string part;
-  auto flush = [&]() {
-    if (part.empty() || part == ".") return true;
+  for (const std::string& part : kv::split_path(name, cp)) {
+    if (part == ".") continue;
     if (part == "..") return false;
-    out /= part;
-    return true;
-  };
-  for (char c : name) {
-    if (c == '\\' || c == '/') {
-      if (!flush()) return false;
-      part.clear();
-    } else {
-      part += c;
-    }
+    auto utf8 = cp.to_utf8_exact(part);
+    if (!utf8 || utf8->empty() || utf8->find('/') != std::string::npos) return false;
+    out /= *utf8;
   }
-  return flush() && !out.empty();
+  return !out.empty();
 }
 
-int list_or_extract(const std::string& archive, size_t prefix, const std::string* dir) {
+int list_or_extract(const std::string& archive, size_t prefix, const kv::CodePage& cp, const std::string* dir) {
   auto bytes = kv::read_whole_file(archive);
   if (!bytes || bytes->size() < prefix) {
     std::cerr << "kalvoret-arc: cannot read " << archive << "\n";
@@ -76,13 +73,13 @@ int list_or_extract(const std::string& archive, size_t prefix, const std::string
   int status = 0;
   bool complete = kv::parse_entry_table(body, [&](const kv::TableEntry& t) {
     if (!dir) {
-      std::printf("%-6s %10u %10u  %s\n", type_name(t.type), t.stored_size, t.original_size, t.name.c_str());
+      std::printf("%-6s %10u %10u  %s\n", type_name(t.type), t.stored_size, t.original_size, cp.to_utf8(t.name).c_str());
       return true;
     }
     fs::path rel;
     auto data = kv::decode_entry(body, t);
-    if (!safe_relative(t.name, rel) || !data) {
-      std::cerr << "kalvoret-arc: skipped " << t.name << "\n";
+    if (!safe_relative(t.name, cp, rel) || !data) {
+      std::cerr << "kalvoret-arc: skipped " << cp.to_utf8(t.name) << "\n";
       status = 1;
       return true;
     }
@@ -102,7 +99,8 @@ int list_or_extract(const std::string& archive, size_t prefix, const std::string
   return status;
 }
 
-int create(const std::string& dir, const std::string& archive, size_t prefix, uint8_t bmp_type, uint8_t other_type) {
+int create(const std::string& dir, const std::string& archive, size_t prefix, const kv::CodePage& cp, uint8_t bmp_type,
+           uint8_t other_type) {
   std::vector<kv::ArchiveInput> entries;
   std::vector<fs::path> files;
   std::error_code ec;
@@ -115,7 +113,14 @@ int create(const std::string& dir, const std::string& archive, size_t prefix, ui
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& p : files) {
-    std::string rel = fs::relative(p, dir).generic_string();
+    const std::string rel_utf8 = fs::relative(p, dir).generic_string();
+    auto converted = cp.from_utf8_exact(rel_utf8);
+    if (!converted) {
+      std::cerr << "kalvoret-arc: " << p.string() << ": the name cannot be written in code page " << cp.number << "\n";
+      return 1;
+    }
+    // '/' is never a trail byte, so each one is a separator.
+    std::string rel = std::move(*converted);
     for (char& c : rel)
       if (c == '/') c = '\\';
     std::string ext = p.extension().string();
@@ -146,6 +151,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return usage();
   const std::string cmd = args[0];
   size_t prefix = 0;
+  int codepage = 932;
   uint8_t bmp_type = 1, other_type = 2;
   std::vector<std::string> rest;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -154,6 +160,9 @@ int main(int argc, char** argv) {
     if (a == "--prefix" && has_value) {
       prefix = std::strtoul(args[++i].c_str(), nullptr, 10);
       if (prefix > 3) return usage();
+    } else if (a == "--codepage" && has_value) {
+      codepage = int(std::strtol(args[++i].c_str(), nullptr, 10));
+      if (codepage != 932 && codepage != 936) return usage();
     } else if (a == "--bmp" && has_value) {
       if (!parse_type(args[++i], true, bmp_type)) return usage();
     } else if (a == "--other" && has_value) {
@@ -162,8 +171,9 @@ int main(int argc, char** argv) {
       rest.push_back(a);
     }
   }
-  if (cmd == "list" && rest.size() == 1) return list_or_extract(rest[0], prefix, nullptr);
-  if (cmd == "extract" && rest.size() == 2) return list_or_extract(rest[0], prefix, &rest[1]);
-  if (cmd == "create" && rest.size() == 2) return create(rest[0], rest[1], prefix, bmp_type, other_type);
+  const kv::CodePage cp(codepage);
+  if (cmd == "list" && rest.size() == 1) return list_or_extract(rest[0], prefix, cp, nullptr);
+  if (cmd == "extract" && rest.size() == 2) return list_or_extract(rest[0], prefix, cp, &rest[1]);
+  if (cmd == "create" && rest.size() == 2) return create(rest[0], rest[1], prefix, cp, bmp_type, other_type);
   return usage();
 }
