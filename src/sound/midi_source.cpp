@@ -19,15 +19,20 @@ class MidiSynth {
 
 namespace {
 
+// The file player is made at the first read, on the mixing side: the synthesiser is only ever touched
+// with the mixer's lock held, so a song starting never races the one being rendered.
 class MidiSource final : public Source {
  public:
-  MidiSource(std::shared_ptr<MidiSynth> s, fluid_player_t* p) : synth_(std::move(s)), player_(p) {}
+  MidiSource(std::shared_ptr<MidiSynth> s, std::string bytes, bool loop)
+      : synth_(std::move(s)), bytes_(std::move(bytes)), loop_(loop) {}
   ~MidiSource() override {
+    if (!player_) return;
     delete_fluid_player(player_);
     // Notes still sounding belong to this song: silence them before the synthesiser plays the next one.
     fluid_synth_system_reset(synth_->synth);
   }
   size_t read(float* out, size_t count) override {
+    if (!player_ && !start()) return 0;
     if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) return 0;
     fluid_synth_write_float(synth_->synth, int(count), out, 0, 2, out, 1, 2);
     return count;
@@ -35,8 +40,23 @@ class MidiSource final : public Source {
   bool restart() override { return false; }  // the player loops by itself
 
  private:
+  bool start() {
+    if (failed_) return false;
+    failed_ = true;
+    player_ = new_fluid_player(synth_->synth);
+    if (!player_) return false;
+    if (fluid_player_add_mem(player_, bytes_.data(), bytes_.size()) != FLUID_OK) return false;
+    fluid_player_set_loop(player_, loop_ ? -1 : 1);
+    if (fluid_player_play(player_) != FLUID_OK) return false;
+    failed_ = false;
+    return true;
+  }
+
   std::shared_ptr<MidiSynth> synth_;
-  fluid_player_t* player_;
+  std::string bytes_;
+  bool loop_;
+  fluid_player_t* player_ = nullptr;
+  bool failed_ = false;
 };
 
 void quiet_log(int, const char*, void*) {}
@@ -73,18 +93,7 @@ std::shared_ptr<MidiSynth> make_midi_synth(int rate) {
 
 std::unique_ptr<Source> make_midi_source(std::shared_ptr<MidiSynth> synth, const std::string& bytes, bool loop) {
   if (!synth || bytes.empty()) return nullptr;
-  fluid_player_t* p = new_fluid_player(synth->synth);
-  if (!p) return nullptr;
-  if (fluid_player_add_mem(p, bytes.data(), bytes.size()) != FLUID_OK) {
-    delete_fluid_player(p);
-    return nullptr;
-  }
-  fluid_player_set_loop(p, loop ? -1 : 1);
-  if (fluid_player_play(p) != FLUID_OK) {
-    delete_fluid_player(p);
-    return nullptr;
-  }
-  return std::make_unique<MidiSource>(std::move(synth), p);
+  return std::make_unique<MidiSource>(std::move(synth), bytes, loop);
 }
 
 }  // namespace kv::sound

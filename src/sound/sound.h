@@ -50,6 +50,8 @@ const std::string& sound_cd_drive(const Engine& e);
 // for the mixer, which plays it at the music volume; stopping drops what is queued.
 void sound_movie_voice_push(Engine& e, const int16_t* frames, size_t count, int32_t rate);
 void sound_movie_voice_stop(Engine& e);
+// Milliseconds of movie sound queued and not yet played: a movie player keeps this near its latency.
+int32_t sound_movie_voice_queued_ms(Engine& e);
 
 // The sound fields of a saved game.
 struct SoundSaveFields {

@@ -67,6 +67,11 @@ void sound_movie_voice_stop(Engine& e) {
   e.sound.movie_resampler.reset();
 }
 
+int32_t sound_movie_voice_queued_ms(Engine& e) {
+  sound::Mixer& m = sound_mixer(e);
+  return int32_t(int64_t(m.movie_queued()) * 1000 / m.rate());
+}
+
 SoundSaveFields sound_save_fields(const Engine& e) {
   const SoundState& s = e.sound;
   SoundSaveFields f;

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "app/engine.h"
 #include "sound/mixer.h"
+#include "sound/sound.h"
 #include "sound/sound_file.h"
 #include "sound/sound_fixtures.h"
 
@@ -179,3 +181,22 @@ TEST(SoundDecode, StreamResamplesAndRestarts) {
 
 }  // namespace
 }  // namespace kv::sound
+
+namespace kv {
+namespace {
+
+TEST(SoundMovieVoice, PushedFramesAreResampledAndQueued) {
+  Options o;
+  o.headless = true;
+  Engine e(platform::make_headless_platform(), o);
+  std::vector<int16_t> frames(2 * 2205, 1000);
+  sound_movie_voice_push(e, frames.data(), 2205, 22050);
+  sound_movie_voice_push(e, frames.data(), 2205, 22050);
+  // 200 ms at half the mixer's rate; the converter holds back a few frames of its filter.
+  EXPECT_NEAR(sound_movie_voice_queued_ms(e), 200, 5);
+  sound_movie_voice_stop(e);
+  EXPECT_EQ(sound_movie_voice_queued_ms(e), 0);
+}
+
+}  // namespace
+}  // namespace kv
