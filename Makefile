@@ -19,7 +19,7 @@ $(CHECK)/build.ninja:
 	cmake -S . -B $(CHECK) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON
 
 build: setup $(RELEASE)/build.ninja
-	cmake --build $(RELEASE) -j $(JOBS) --target kalvoret kalvoret-arc
+	cmake --build $(RELEASE) -j $(JOBS) --target kalvoret kalvoret-arc sample_plugins
 
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \

@@ -6,7 +6,11 @@
 // Every export checks its arguments (sprite numbers, null pointers, buffer sizes) and does nothing
 // outside a plug-in call. No C++ exception may leave an export: an engine exit or error raised
 // inside one is held in PluginState::pending and rethrown when the plug-in returns.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -27,6 +31,46 @@ namespace kv {
 namespace {
 
 thread_local Engine* active_engine = nullptr;
+
+// The crash note: while plug-in code runs, a fatal signal first names the library on stderr, then
+// the handler that was there before (the default, or a sanitizer's) takes over as if nothing had
+// happened. The name sits in a fixed buffer because a signal handler may only read plain memory.
+constexpr std::array<int, 4> kFatalSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+std::array<struct sigaction, kFatalSignals.size()> previous_actions;
+char running_library[256];
+volatile sig_atomic_t plugin_depth = 0;
+
+void write_text(const char* s) {
+  if (::write(2, s, std::strlen(s)) < 0) return;
+}
+
+void crash_note(int sig) {
+  if (plugin_depth > 0) {
+    write_text("kalvoret: plug-in ");
+    write_text(running_library);
+    write_text(" crashed\n");
+  }
+  for (size_t i = 0; i < kFatalSignals.size(); ++i)
+    if (kFatalSignals[i] == sig) ::sigaction(sig, &previous_actions[i], nullptr);
+  // Returning repeats the faulting instruction, which now reaches the previous handler.
+}
+
+void install_crash_note() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction act {};
+  act.sa_handler = crash_note;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_NODEFER;
+  for (size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &act, &previous_actions[i]);
+}
+
+void set_running_library(std::string_view name) {
+  const size_t n = std::min(name.size(), sizeof running_library - 1);
+  std::memcpy(running_library, name.data(), n);
+  running_library[n] = 0;
+}
 
 KalvDC dc_of(Surface& s) {
   if (s.empty() || s.bits != 24) return {};
@@ -76,12 +120,20 @@ bool valid_dc(const KalvDC* dc) {
 
 Engine* active_plugin_engine() { return active_engine; }
 
-PluginCall::PluginCall(Engine& e) : previous_(active_engine) {
+PluginCall::PluginCall(Engine& e, std::string_view library)
+    : previous_(active_engine), previous_library_(running_library) {
+  install_crash_note();
+  set_running_library(library);
+  plugin_depth = plugin_depth + 1;
   active_engine = &e;
   refresh_plugin_dcs(e);
 }
 
-PluginCall::~PluginCall() { active_engine = previous_; }
+PluginCall::~PluginCall() {
+  active_engine = previous_;
+  plugin_depth = plugin_depth - 1;
+  set_running_library(previous_library_);
+}
 
 void refresh_plugin_dcs(Engine& e) {
   GraphicsState& g = e.graphics;

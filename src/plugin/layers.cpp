@@ -40,7 +40,7 @@ void set_layer(Engine& e, int32_t n, int32_t interval_ms, std::string_view libra
   if (layer->initialized && layer->finalize) {
     LayerFinalizeFn old = layer->finalize;
     layer->initialized = false;
-    call_plugin(e, [&] { old(); });
+    call_plugin(e, layer->library, [&] { old(); });
   }
   *layer = std::move(fresh);
 }
@@ -49,7 +49,7 @@ void initialize_layers(Engine& e) {
   for (Layer& layer : e.plugin.layers) {
     if (layer.library.empty() || layer.initialized) continue;
     layer.initialized = true;
-    if (layer.initialize) call_plugin(e, [&] { layer.initialize(layer.options.c_str()); });
+    if (layer.initialize) call_plugin(e, layer.library, [&] { layer.initialize(layer.options.c_str()); });
   }
 }
 
@@ -61,7 +61,7 @@ void finalize_layers(Engine& e) {
     // Finalize runs while the engine ends or restarts: whatever an export raised meanwhile (an exit
     // request, a load error) must not keep the other layers from being finalised.
     try {
-      call_plugin(e, [&] { layer.finalize(); });
+      call_plugin(e, layer.library, [&] { layer.finalize(); });
     } catch (...) {
     }
   }
@@ -73,7 +73,7 @@ void plugin_draw_layer(Engine& e, int32_t n, Surface& compose, const Rect& area)
   // Plug-ins receive the screen-sized 24-bit compose surface and nothing else.
   if (compose.bits != 24 || compose.width != e.app.screen_w || compose.height != e.app.screen_h) return;
   KalvRect r{area.left, area.top, area.right + 1, area.bottom + 1};
-  call_plugin(e, [&] { layer->draw(compose.pixels.data(), &r); });
+  call_plugin(e, layer->library, [&] { layer->draw(compose.pixels.data(), &r); });
 }
 
 bool plugin_layer_timer(Engine& e, int32_t n, uint32_t now) {
@@ -81,7 +81,7 @@ bool plugin_layer_timer(Engine& e, int32_t n, uint32_t now) {
   if (!layer || layer->interval_ms <= 0 || !layer->timer) return false;
   if (!(int64_t(layer->last_timer_ms) + layer->interval_ms < int64_t(now))) return false;
   layer->last_timer_ms = now;
-  return call_plugin(e, [&] { return layer->timer(); }) != 0;
+  return call_plugin(e, layer->library, [&] { return layer->timer(); }) != 0;
 }
 
 void layer_message(Engine& e, int32_t n, std::string_view message) {
@@ -89,7 +89,7 @@ void layer_message(Engine& e, int32_t n, std::string_view message) {
   if (!layer || !layer->message) script_error(e, "エラー", "そのレイヤにはメッセージ関数がありません。");
   PluginReturn ret(e);
   const std::string text(message);
-  call_plugin(e, [&] { layer->message(text.c_str(), &ret.integer, ret.text()); });
+  call_plugin(e, layer->library, [&] { layer->message(text.c_str(), &ret.integer, ret.text()); });
   ret.store(e);
 }
 

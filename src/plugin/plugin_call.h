@@ -2,6 +2,7 @@
 // engine exports act on that engine; exceptions raised inside them are held back until the plug-in
 // returns, because they must not unwind through the plug-in's C frames.
 #pragma once
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -12,18 +13,20 @@ namespace kv {
 // The engine whose plug-in is running on this thread, or null outside a plug-in call.
 Engine* active_plugin_engine();
 
-// Makes `e` the active engine for the duration of a call into a plug-in, with fresh drawing
+// Makes `e` the active engine for the duration of a call into library `library`, with fresh drawing
 // targets; the previous one is restored afterwards (plug-ins may run while another plug-in's
-// KalvDoEvents pumps messages).
+// KalvDoEvents pumps messages). Should the plug-in crash, the library is named on stderr before
+// the process ends as it would have.
 class PluginCall {
  public:
-  explicit PluginCall(Engine& e);
+  PluginCall(Engine& e, std::string_view library);
   ~PluginCall();
   PluginCall(const PluginCall&) = delete;
   PluginCall& operator=(const PluginCall&) = delete;
 
  private:
   Engine* previous_;
+  std::string previous_library_;
 };
 
 // Fills the three drawing targets from the engine's current surfaces.
@@ -35,18 +38,18 @@ void rethrow_pending(Engine& e);
 // Runs `call` (which calls into a plug-in) as the active engine, then rethrows whatever an exported
 // function held back meanwhile.
 template <class F>
-auto call_plugin(Engine& e, F&& call) {
+auto call_plugin(Engine& e, std::string_view library, F&& call) {
   using R = decltype(call());
   if constexpr (std::is_void_v<R>) {
     {
-      PluginCall scope(e);
+      PluginCall scope(e, library);
       call();
     }
     rethrow_pending(e);
   } else {
     R result{};
     {
-      PluginCall scope(e);
+      PluginCall scope(e, library);
       result = call();
     }
     rethrow_pending(e);

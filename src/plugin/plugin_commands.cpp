@@ -29,7 +29,7 @@ void exec_dll(Engine& e, std::string_view library_spec) {
   e.plugin.movie_playing = true;
   int result = 0;
   try {
-    result = call_plugin(e, [&] {
+    result = call_plugin(e, spec.library, [&] {
       return main(reinterpret_cast<KalvInstance*>(&e), reinterpret_cast<KalvWindow*>(&e.plugin),
                   spec.options.c_str(), &ret.integer, ret.text());
     });
@@ -50,7 +50,7 @@ bool plugin_run_effect(Engine& e, std::string_view library, std::string_view opt
   if (g.display.empty() || g.compose.empty() || g.display.bits != 24 || g.compose.bits != 24) return true;
   KalvRect r{area[0], area[1], area[2], area[3]};
   const std::string opts(options);
-  call_plugin(e, [&] {
+  call_plugin(e, library, [&] {
     PluginState& p = e.plugin;
     effect(&p.window_dc, &p.display_dc, &p.compose_dc, g.display.pixels.data(), g.compose.pixels.data(), &r,
            opts.c_str(), ms);

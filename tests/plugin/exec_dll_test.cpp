@@ -78,6 +78,11 @@ TEST(ExecDll, APluginThatRunsUntilTheEngineStopsIt) {
   EXPECT_GE(r.engine->platform.now_ms(), 3000u);
 }
 
+TEST(ExecDllDeathTest, ACrashingPluginIsNamed) {
+  PluginGame game(game_body("exec_dll \"probe.dll/crash\""), {{"probe.so", fixture_plugin("probe")}});
+  EXPECT_DEATH(game.run(), "kalvoret: plug-in probe.dll crashed");
+}
+
 TEST(ExecDll, ExportedFunctions) {
   Surface pal;
   pal.create_blank(4, 2, 8);
