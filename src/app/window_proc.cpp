@@ -1,9 +1,12 @@
 #include "app/window_proc.h"
 
 #include "app/engine.h"
+#include "graphics/screen.h"
 #include "plugin/plugin.h"
 #include "script/readers.h"
 #include "sound/movie.h"
+#include "sound/sound.h"
+#include "text/waits.h"
 
 namespace kv {
 namespace {
@@ -32,7 +35,9 @@ void button_up(Engine& e, const platform::Message& m, bool right) {
     return;
   }
   (right ? in.right_click : in.left_click) = true;
-  for (auto& h : e.hooks.click_release) h(e, right);
+  // A release stops a voice that a click may stop, and an armed lr_trap_value target takes it.
+  sound_click_release(e, right);
+  trap_click_release(e, right);
   record_click(e, m);
 }
 
@@ -125,7 +130,7 @@ void window_proc(Engine& e, const platform::Message& m) {
       break;
     case MsgId::Paint:
       // A blocking movie or a command plug-in owns the window: the game screen stays off it.
-      if (e.hooks.paint && !movie_holds_window(e) && !plugin_owns_window(e)) e.hooks.paint(e);
+      if (!movie_holds_window(e) && !plugin_owns_window(e)) present_display(e);
       break;
     case MsgId::MouseMove: record_pointer(e, m); break;
     case MsgId::LButtonDown:

@@ -11,6 +11,7 @@
 #include "graphics/overlays.h"
 #include "graphics/surface_ops.h"
 #include "plugin/plugin.h"
+#include "text/glyph.h"
 
 namespace kv {
 namespace {
@@ -119,7 +120,8 @@ void draw_filters(Engine& e, const Rect& a) {
 }
 
 void draw_text_window(Engine& e) {
-  if (e.hooks.compose_text_window) e.hooks.compose_text_window(e, e.graphics.compose);
+  Surface& dst = e.graphics.compose;
+  compose_window(e, dst, Rect{0, 0, dst.width - 1, dst.height - 1});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "script/readers.h"
 #include "script/token.h"
 #include "text/buttons.h"
+#include "text/glyph.h"
 
 namespace kv {
 namespace {
@@ -83,7 +84,8 @@ void cmd_drawsp3(Engine& e) {
 }
 
 void cmd_drawtext(Engine& e) {
-  if (e.hooks.compose_text_window) e.hooks.compose_text_window(e, e.graphics.display);
+  Surface& dst = e.graphics.display;
+  compose_window(e, dst, Rect{0, 0, dst.width - 1, dst.height - 1});
 }
 
 void cmd_draw(Engine& e) { present_display(e); }

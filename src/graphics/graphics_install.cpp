@@ -10,7 +10,6 @@ void install_graphics(Engine& e) {
   e.hooks.after_load.push_back(reset_scene_defaults);
   e.hooks.game_start.push_back(reset_scene_for_game);
   e.hooks.game_start.push_back(paint_black);
-  e.hooks.paint = present_display;
 }
 
 }  // namespace kv

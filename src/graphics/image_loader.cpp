@@ -20,6 +20,7 @@
 #include "graphics/image_reader_plugin.h"
 #include "plugin/plugin.h"
 #include "script/error_report.h"
+#include "text/text_image.h"
 
 namespace kv {
 
@@ -279,9 +280,8 @@ void report_spec_error(Engine& e, ImageSpecError err) {
   }
 }
 
-void render_text(Engine& e, Surface& s, const std::string& spec, const TextTag& t) {
-  if (e.hooks.render_text_image) e.hooks.render_text_image(e, s, spec);
-  else s.create_blank(2 * int32_t(t.colours.size()), 1, 24);  // no renderer: empty cells of the right count
+void render_text(Engine& e, Surface& s, const std::string& spec) {
+  render_text_image(e, s, spec);
   s.name = spec;
   s.text_image = 1;
   s.trans_mode = kTransAlpha;
@@ -310,7 +310,7 @@ void load_once(Engine& e, Surface& s, std::string_view spec_view, bool blank_mis
   }
   report_spec_error(e, p.error);
   apply_tag(e, s, p);
-  if (p.text) return render_text(e, s, spec, *p.text);
+  if (p.text) return render_text(e, s, spec);
   if (e.script.file_log.enabled) e.script.file_log.add(p.file);
 
   Load L{e, s, blank_missing};

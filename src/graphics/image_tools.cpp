@@ -17,6 +17,7 @@
 #include "graphics/surface_ops.h"
 #include "script/error_report.h"
 #include "script/readers.h"
+#include "text/text_image.h"
 
 namespace kv {
 namespace {
@@ -188,9 +189,8 @@ void cmd_bw2a3(Engine& e) {
 namespace {
 
 void draw_text_picture(Engine& e, Surface& dst, const std::string& tag, int32_t x, int32_t y) {
-  if (!e.hooks.render_text_image) return;
   Surface text;
-  e.hooks.render_text_image(e, text, tag);
+  render_text_image(e, text, tag);
   draw_surface(text, dst, nullptr, x, y, dst.width, dst.height);
 }
 

@@ -11,6 +11,7 @@
 #include "script/error_report.h"
 #include "script/token.h"
 #include "script/readers.h"
+#include "text/text_window.h"
 
 namespace kv {
 
@@ -67,8 +68,16 @@ int standing_letter(const std::string& word) {
   }
 }
 
+void set_sprite_visible(Engine& e, int32_t n, bool visible) {
+  if (n < 0 || n >= kSpriteCount) return;
+  Sprite& s = e.graphics.sprites[size_t(n)];
+  if (!s.defined() || s.visible == visible) return;
+  s.visible = visible;
+  add_sprite_area(e, n);
+}
+
 void hide_text(Engine& e, bool standing) {
-  if (e.hooks.hide_text_window) e.hooks.hide_text_window(e, standing);
+  hide_text_window_for_scene(e, standing);
 }
 
 // ---- Colours.

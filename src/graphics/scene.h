@@ -11,6 +11,8 @@ namespace kv {
 struct Engine;
 
 void add_sprite_area(Engine& e, int n);
+// Shows or hides a defined sprite (the text window's chips follow the window), adding its area.
+void set_sprite_visible(Engine& e, int32_t n, bool visible);
 void add_scaled_area(Engine& e, int n);
 void add_standing_area(Engine& e, int k);
 

@@ -11,6 +11,7 @@
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"
+#include "text/text_image.h"
 
 namespace kv {
 namespace {
@@ -185,15 +186,7 @@ static void text_sprite(Engine& e, bool visible) {
   // cols, rows, glyph width and height, pitches, bold, shadow.
   const std::vector<int32_t> params = {v[2], v[3], v[4], v[5], v[4] + v[6], v[5] + v[7], v[8], v[9]};
   sp.surface.reset();
-  if (e.hooks.render_text_sprite) {
-    e.hooks.render_text_sprite(e, sp.surface, text, params, colours);
-  } else {
-    // Without a glyph renderer the sprite is a fully transparent picture of the right size.
-    const int32_t cw = std::max(0, params[0] * params[4]), ch = std::max(0, params[1] * params[5]);
-    sp.surface.create_blank(cw * 2 * int32_t(colours.size()), ch);
-    std::fill(sp.surface.pixels.begin(), sp.surface.pixels.end(), 255);
-    sp.surface.cell_count = int32_t(colours.size());
-  }
+  render_text_sprite(e, sp.surface, text, params, colours);
   sp.surface.trans_mode = kTransAlpha;
   sp.surface.alpha = 255;
   sp.surface.anim_mode = kAnimNone;

@@ -4,6 +4,7 @@
 #include "script/loader.h"
 #include "script/readers.h"
 #include "script/token.h"
+#include "text/display_text.h"
 
 namespace kv {
 namespace {
@@ -79,8 +80,7 @@ void cmd_return(Engine& e) {
     s.rclick_routine_active = false;
     int32_t interrupted = s.rclick_interrupted;
     s.rclick_interrupted = 0;
-    if ((interrupted == 1 || interrupted == 2) && e.hooks.display_text)
-      e.hooks.display_text(e, interrupted == 1 ? "@" : "\\");
+    if (interrupted == 1 || interrupted == 2) display_text(e, interrupted == 1 ? "@" : "\\");
   }
 }
 
@@ -210,7 +210,7 @@ void cmd_rgosub(Engine& e) {
 }
 
 void cmd_texec(Engine& e) {
-  if (e.hooks.texec) e.hooks.texec(e);
+  text_exec(e);
 }
 
 }  // namespace kv

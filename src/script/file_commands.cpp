@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "app/engine.h"
+#include "archive/archive_index.h"
 #include "archive/file_resolver.h"
+#include "archive/produce_file.h"
 #include "script/error_report.h"
 #include "script/loader.h"
 #include "script/token.h"
@@ -77,12 +79,9 @@ bool ini_lookup(std::string_view text, std::string_view section, std::string_vie
 std::string find_or_produce_file(Engine& e, std::string_view name, bool* extracted) {
   *extracted = false;
   if (auto path = resolve_game_file(e, name)) return *path;
-  if (e.hooks.produce_file) {
-    std::string path = e.hooks.produce_file(e, name);
-    if (!path.empty()) {
-      *extracted = true;
-      return path;
-    }
+  if (std::optional<std::string> path = produce_file(e, name)) {
+    *extracted = true;
+    return *path;
   }
   return "";
 }
@@ -104,7 +103,7 @@ void cmd_fileexist(Engine& e) {
   int32_t n = read_num_target(e, "エラー", "fileexistの第一引数は数字変数です。");
   read_comma(e);
   std::string name = read_string(e);
-  bool found = resolve_game_file(e, name).has_value() || (e.hooks.archive_contains && e.hooks.archive_contains(e, name));
+  bool found = resolve_game_file(e, name).has_value() || archive_lookup(e, name).has_value();
   e.vars.num[size_t(n)] = found ? 1 : 0;
 }
 

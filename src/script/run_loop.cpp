@@ -13,6 +13,8 @@
 #include "script/loader.h"
 #include "script/readers.h"
 #include "script/token.h"
+#include "text/display_text.h"
+#include "text/waits.h"
 
 namespace kv {
 namespace {
@@ -177,7 +179,7 @@ void run_loop(Engine& e, RunMode mode) {
       game_start(e);
       e.app.reset_request = false;
     }
-    if (s.traps_armed && e.hooks.check_traps) e.hooks.check_traps(e);
+    if (s.traps_armed) check_traps(e);
     if (++s.elements_since_pump >= kElementsPerPump) {
       s.elements_since_pump = 0;
       pump_once(e);
@@ -246,15 +248,15 @@ void run_loop(Engine& e, RunMode mode) {
     s.name_tag_hook_pos = -1;
     std::string line = collect_display_line(e);
     if (s.linepage) line += '\\';
-    if (s.linepage2) line += e.hooks.linepage2_mark ? e.hooks.linepage2_mark(e) : '@';
-    if (e.hooks.display_text) {
+    if (s.linepage2) line += linepage2_mark(e);
+    {
       // The record of where the line came from is valid while the text side has this line.
       struct LineShown {
         Engine& e;
         ~LineShown() { end_display_line(e); }
       } shown{e};
       s.display_line_data = line.data();
-      e.hooks.display_text(e, line);
+      display_text(e, line);
     }
     if (e.app.reset_pending) game_start(e);
   }

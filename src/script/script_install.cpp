@@ -23,10 +23,6 @@ void install_script(Engine& e) {
     eng.script.command_cache.clear();
     seed_random(eng, eng.platform.now_ms());
   });
-  // Files the script names (`readfile`, `fileexist`, the CSV commands, ...) that are not on disk are
-  // looked up in the game's archives and extracted into the private temporary folder.
-  e.hooks.produce_file = [](Engine& eng, std::string_view name) { return produce_file(eng, name).value_or(""); };
-  e.hooks.archive_contains = [](Engine& eng, std::string_view name) { return archive_lookup(eng, name).has_value(); };
   e.hooks.game_start.push_back([](Engine& eng) { close_csv(eng); });
   e.hooks.exit.push_back([](Engine& eng) {
     close_csv(eng);

@@ -69,4 +69,7 @@ void sound_stop_for_load(Engine& e);
 // After a load: the music, CD track and MCI wave restarted from the saved fields.
 void sound_restart_after_load(Engine& e, const SoundSaveFields& fields);
 
+// A left-button release stops the wave player's voice when the voice token that started it asked so.
+void sound_click_release(Engine& e, bool right);
+
 }  // namespace kv

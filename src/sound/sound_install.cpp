@@ -73,11 +73,12 @@ void install_sound(Engine& e) {
   e.hooks.game_start.push_back(game_start);
   e.hooks.timer.push_back(timer_tick);
   e.hooks.exit.push_back(exit_sound);
-  e.hooks.click_release.push_back([](Engine& en, bool right) {
-    if (right || !en.sound.click_stops_voice) return;
-    en.sound.click_stops_voice = false;
-    wave_player_stop(en);
-  });
+}
+
+void sound_click_release(Engine& e, bool right) {
+  if (right || !e.sound.click_stops_voice) return;
+  e.sound.click_stops_voice = false;
+  wave_player_stop(e);
 }
 
 }  // namespace kv

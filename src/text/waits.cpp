@@ -256,4 +256,11 @@ void check_traps(Engine& e) {
   update_traps_armed(e);
 }
 
+void trap_click_release(Engine& e, bool right) {
+  if (e.text.lr_value_target) {
+    *e.text.lr_value_target = right ? -1 : 1;
+    e.text.lr_value_target = nullptr;
+  }
+}
+
 }  // namespace kv

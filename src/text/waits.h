@@ -22,6 +22,8 @@ void sprite_wait(Engine& e, int32_t sprite);
 
 // Traps, tested by the run loop before each element while one is armed.
 void check_traps(Engine& e);
+// A button release seen by the window procedure: an armed lr_trap_value target takes the first one.
+void trap_click_release(Engine& e, bool right);
 // Keeps the run loop's trap flag in step with the trap settings.
 void update_traps_armed(Engine& e);
 

@@ -3,6 +3,7 @@
 
 #include "app/engine.h"
 #include "graphics/image_loader.h"
+#include "graphics/scene.h"
 #include "graphics/screen.h"
 #include "script/error_report.h"
 #include "script/readers.h"
@@ -84,8 +85,7 @@ void set_window(Engine& e, bool clear_lookback) {
 }
 
 void set_chips_visible(Engine& e, bool visible) {
-  if (!e.hooks.set_sprite_visible) return;
-  for (int32_t n : e.text.window_chips) e.hooks.set_sprite_visible(e, n, visible);
+  for (int32_t n : e.text.window_chips) set_sprite_visible(e, n, visible);
 }
 
 }  // namespace

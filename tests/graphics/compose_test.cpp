@@ -101,11 +101,15 @@ TEST(Compose, WindowbackLetsFrontSpritesCoverTheTextWindow) {
   for (bool back : {false, true}) {
     auto r = idle_engine();
     Engine& e = *r.engine;
-    e.hooks.compose_text_window = [](Engine&, Surface& s) { s.fill(0, 0, 20, 20, 0x0000FF); };
+    // A shown text window over the corner whose colour filter turns everything under it black.
+    TextWindow& w = e.text.win;
+    w.left = 0, w.top = 0, w.right = 19, w.bottom = 19;
+    w.colour = 0x000000;
+    e.text.window_visible = true;
     place_sprite(e, 0, solid(5, 5, {0, 200, 0}), 0, 0);
     e.graphics.window_back = back;
     compose(e, nullptr);
-    EXPECT_EQ(pixel(e.graphics.compose, 1, 1), (back ? Bgr{0, 200, 0} : Bgr{0, 0, 255}));
+    EXPECT_EQ(pixel(e.graphics.compose, 1, 1), (back ? Bgr{0, 200, 0} : Bgr{0, 0, 0}));
   }
 }
 

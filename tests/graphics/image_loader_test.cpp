@@ -308,18 +308,12 @@ TEST(ImageLoader, LayerPlaceholderAndTextTag) {
   EXPECT_EQ(layer.width, 1);
   EXPECT_EQ(layer.trans_mode, kTransLeftUp);
 
-  std::string seen;
-  g.e().hooks.render_text_image = [&](Engine& e, Surface& dst, std::string_view spec) {
-    seen = std::string(spec);
-    auto req = text_image_request(e, spec);
-    ASSERT_TRUE(req);
-    EXPECT_EQ(req->text, "Hi there");
-    dst.create_blank(40 * int(req->colours.size()), 20, 24);
-  };
   g.e().vars.str[4] = "Hi there";
+  auto req = text_image_request(g.e(), ":s/20,20,0;#ffffff#ff0000#00ff00$4");
+  ASSERT_TRUE(req);
+  EXPECT_EQ(req->text, "Hi there");
   Surface t;
   load_image(g.e(), t, ":s/20,20,0;#ffffff#ff0000#00ff00$4");
-  EXPECT_EQ(seen, ":s/20,20,0;#ffffff#ff0000#00ff00$4");
   EXPECT_EQ(t.text_image, 1);
   EXPECT_EQ(t.trans_mode, kTransAlpha);
   EXPECT_EQ(t.cell_count, 3);
