@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "check/script_check.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
                  opts.game_dir.c_str());
     return 2;
   }
+
+  if (opts.check) return kv::run_script_check(opts);
 
   kv::platform::InputScript input;
   if (!opts.input_file.empty()) {

@@ -16,6 +16,7 @@ struct Options {
   std::string save_dir;
   std::string game_dir;       // empty: decided by the program (executable's folder or current folder)
   bool single_instance = true;
+  bool check = false;         // `--check`: the static script check instead of a run
 };
 
 struct ParsedOptions {
