@@ -10,6 +10,7 @@
 #include "app/engine.h"
 #include "app/options.h"
 #include "app/single_instance.h"
+#include "app/autoplay.h"
 #include "app/startup.h"
 #include "check/script_check.h"
 
@@ -100,5 +101,8 @@ int main(int argc, char** argv) {
   }
   // Relative names of the engine resolve in the game folder; the current folder follows it as well.
   if (::chdir(engine.app.program_dir.c_str()) != 0) std::perror("kalvoret: chdir");
-  return kv::run_engine(engine);
+  if (opts.autoplay) engine.app.autoplay.rng.seed(opts.autoplay_seed);
+  int status = kv::run_engine(engine);
+  if (opts.autoplay) kv::autoplay_report(engine);
+  return status;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/autoplay.h"
 #include "app/engine.h"
 #include "archive/file_resolver.h"
 #include "script/error_report.h"
@@ -115,6 +116,11 @@ void jump_to_label(Engine& e, std::string_view name) {
   if (p < 0) script_error(e, "ラベルエラー", "ラベル*" + script_text(e, name) + "は存在しません");
   e.script.pos = p;
   e.script.label_log.add(name);
+  if (e.options.autoplay) {
+    std::string lower(name);
+    for (char& c : lower) c = char(std::tolower((unsigned char)c));
+    autoplay_reached(e, lower);
+  }
 }
 
 bool stack_full(const Engine& e, int entries) { return e.script.depth + entries > kCallStackSize; }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/autoplay.h"
 #include "app/engine.h"
 #include "app/pump.h"
 #include "script/command_table.h"
@@ -165,6 +166,7 @@ void run_loop(Engine& e, RunMode mode) {
       case kLabel:
         ++s.pos;
         s.label_log.add(read_token(e, token));
+        autoplay_reached(e, token.view());
         continue;
       case kComment:
         s.pos = int32_t(strchrnul(buf + s.pos, '\n') - buf);
