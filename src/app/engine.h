@@ -16,6 +16,7 @@
 #include "script/codepage.h"
 #include "script/script_state.h"
 #include "script/variables.h"
+#include "sound/movie_state.h"
 #include "sound/sound_state.h"
 #include "text/text_state.h"
 
@@ -41,6 +42,7 @@ struct Engine {
   ImageState images;
   ArchiveState archive;
   SoundState sound;
+  MovieState movie;
   PersistState persist;
   PluginState plugin;
   DebugState debug;

@@ -29,8 +29,6 @@ struct Hooks {
   std::function<char(Engine&)> linepage2_mark;
   // Traps, tested before each element while `ScriptState::traps_armed` is set.
   EngineHook check_traps;
-  // Records the save point at the start of an empty page.
-  EngineHook save_point;
   // Debug window trace of a command token.
   std::function<void(Engine&, std::string_view token)> trace_command;
   // Debug window trace of a variable or alias read (one UTF-8 line).
@@ -60,12 +58,6 @@ struct Hooks {
   // Takes the text window off the screen before a scene change; `standing` for the standing-picture
   // commands, which leave it in erase mode 2.
   std::function<void(Engine&, bool standing)> hide_text_window;
-  // Layer plug-in n paints its sprite into `dst` within the inclusive area.
-  std::function<void(Engine&, int layer, Surface& dst, int left, int top, int right, int bottom)> draw_layer;
-  // The animation tick for layer plug-in n at time `now`: true when the layer asks for a redraw.
-  std::function<bool(Engine&, int layer, uint32_t now)> layer_timer;
-  // Effect 99: runs the library's effect over the inclusive area; false when the library or export is missing.
-  std::function<bool(Engine&, std::string_view library, std::string_view options, const int32_t area[4], int32_t ms)> effect_plugin;
   // Runs an extended-button string (shows, hides, moves sprites, plays sounds).
   std::function<void(Engine&, std::string_view)> run_button_string;
   // Renders text into a sprite surface: cols, rows, glyph w, h, pitch x, y, bold, shadow; one cell per colour.
@@ -76,8 +68,6 @@ struct Hooks {
   std::function<bool(Engine&)> right_click_menu;
   // The wheel turned away from the player in a click wait: the lookback viewer.
   EngineHook open_lookback;
-  // Writes the global variables (a click wait does it once after a second).
-  EngineHook save_globals;
   // Whether the voice of the current line still plays (automatic mode waits for it).
   std::function<bool(Engine&)> voice_playing;
   // Plays a click-wait or page-wait voice as a sound effect.

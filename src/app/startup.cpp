@@ -12,6 +12,7 @@
 #include "script/error_report.h"
 #include "script/loader.h"
 #include "script/run_loop.h"
+#include "sound/movie.h"
 
 namespace kv {
 namespace fs = std::filesystem;
@@ -97,6 +98,7 @@ std::string prepare_folders(Engine& e, const std::string& game_dir) {
 }
 
 void exit_sequence(Engine& e) {
+  movie_stop(e);
   for (auto& h : e.hooks.exit) {
     try {
       h(e);

@@ -1,7 +1,9 @@
 #include "app/window_proc.h"
 
 #include "app/engine.h"
+#include "plugin/plugin.h"
 #include "script/readers.h"
+#include "sound/movie.h"
 
 namespace kv {
 namespace {
@@ -53,8 +55,13 @@ void menu_command(Engine& e, int id) {
   MenuState& menu = e.app.menu;
   switch (id) {
     case kCmdExit: e.platform.queue().post({MsgId::Close, 0, 0, 0}); return;
-    case kCmdFullScreen: e.platform.set_fullscreen(true); return;
-    case kCmdWindow: e.platform.set_fullscreen(false); return;
+    case kCmdFullScreen:
+    case kCmdWindow:
+      // A playing movie pauses over the switch, so the time it takes costs no frames.
+      movie_pause(e);
+      e.platform.set_fullscreen(id == kCmdFullScreen);
+      movie_resume(e);
+      return;
     case kCmdToggleScreen:
       e.platform.queue().post({MsgId::Command, e.platform.fullscreen() ? kCmdWindow : kCmdFullScreen, 0, 0});
       return;
@@ -117,7 +124,8 @@ void window_proc(Engine& e, const platform::Message& m) {
       menu_command(e, m.wparam & 0xFFFF);
       break;
     case MsgId::Paint:
-      if (e.hooks.paint) e.hooks.paint(e);
+      // A blocking movie or a command plug-in owns the window: the game screen stays off it.
+      if (e.hooks.paint && !movie_holds_window(e) && !plugin_owns_window(e)) e.hooks.paint(e);
       break;
     case MsgId::MouseMove: record_pointer(e, m); break;
     case MsgId::LButtonDown:
@@ -136,6 +144,7 @@ void window_proc(Engine& e, const platform::Message& m) {
       break;
     case MsgId::Timer:
       for (auto& h : e.hooks.timer) h(e);
+      movie_tick(e);
       break;
     case MsgId::Close: handle_close(e); break;
     default: break;

@@ -35,6 +35,7 @@ constexpr size_t kMaxCachedLibraries = 256;
 struct CachedLibrary {
   std::string name;      // as the script gave it, compared byte for byte
   void* handle = nullptr;  // null when loading failed: every lookup in it fails
+  std::string error;       // why loading failed ("" when loaded)
 };
 
 // One directory's listing as the resolver saw it, for case-insensitive matching.

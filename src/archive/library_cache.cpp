@@ -15,14 +15,46 @@ bool ends_with_dll(std::string_view name) {
   return name.size() > 4 && ascii_lower(name.substr(name.size() - 4)) == ".dll";
 }
 
+// Whether a script-given library name stays inside the game folder: not absolute, no drive letter,
+// no `..` component. Components are split at '/' and at a '\\' that is not a double-byte trail byte.
+bool inside_game_folder(const Engine& e, std::string_view name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  size_t start = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && e.codepage.is_lead(uint8_t(name[i])) && i + 1 < name.size()) {
+      ++i;
+      continue;
+    }
+    if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+      if (name.substr(start, i - start) == "..") return false;
+      start = i + 1;
+    }
+  }
+  return true;
+}
+
+void* dlopen_path(const std::string& path, std::string& error) {
+  void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    const char* why = ::dlerror();
+    error = why ? why : "cannot load " + path;
+  }
+  return h;
+}
+
 // Loads from the game folder only: a plug-in name never reaches the system's library search path.
-void* open_library(Engine& e, std::string_view name) {
+void* open_library(Engine& e, std::string_view name, std::string& error) {
+  if (!inside_game_folder(e, name)) {
+    error = "the name leaves the game folder";
+    return nullptr;
+  }
   if (ends_with_dll(name)) {
     std::string so = std::string(name.substr(0, name.size() - 4)) + ".so";
-    if (auto path = resolve_game_file(e, so))
-      if (void* h = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+    if (auto path = resolve_game_file(e, so)) return dlopen_path(*path, error);
   }
-  if (auto path = resolve_game_file(e, name)) return ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (auto path = resolve_game_file(e, name)) return dlopen_path(*path, error);
+  error = "no such file in the game folder";
   return nullptr;
 }
 
@@ -33,17 +65,20 @@ void add_entry(Engine& e, std::vector<std::string>& list, std::string_view entry
 
 }  // namespace
 
-void* library_symbol(Engine& e, std::string_view library, const char* symbol) {
+const CachedLibrary* cached_library(Engine& e, std::string_view library) {
   auto& libs = e.archive.libraries;
-  CachedLibrary* found = nullptr;
   for (CachedLibrary& l : libs)
-    if (l.name == library) found = &l;
-  if (!found) {
-    if (libs.size() >= kMaxCachedLibraries) return nullptr;
-    libs.push_back({std::string(library), open_library(e, library)});
-    found = &libs.back();
-  }
-  return found->handle ? ::dlsym(found->handle, symbol) : nullptr;
+    if (l.name == library) return &l;
+  if (libs.size() >= kMaxCachedLibraries) return nullptr;
+  CachedLibrary fresh{std::string(library), nullptr, {}};
+  fresh.handle = open_library(e, library, fresh.error);
+  libs.push_back(std::move(fresh));
+  return &libs.back();
+}
+
+void* library_symbol(Engine& e, std::string_view library, const char* symbol) {
+  const CachedLibrary* found = cached_library(e, library);
+  return found && found->handle ? ::dlsym(found->handle, symbol) : nullptr;
 }
 
 void free_libraries(Engine& e) {

@@ -10,6 +10,7 @@
 #include "graphics/blend.h"
 #include "graphics/overlays.h"
 #include "graphics/surface_ops.h"
+#include "plugin/plugin.h"
 
 namespace kv {
 namespace {
@@ -66,8 +67,7 @@ void draw_sprites(Engine& e, const Rect& a, int from, int to) {
     if (!sprite_drawn(g, n)) continue;
     Sprite& s = g.sprites[size_t(n)];
     if (s.is_layer()) {
-      if (e.hooks.draw_layer)
-        e.hooks.draw_layer(e, std::atoi(s.spec.c_str() + 1), g.compose, a.left, a.top, a.right, a.bottom);
+      plugin_draw_layer(e, std::atoi(s.spec.c_str() + 1), g.compose, a);
       continue;
     }
     draw_surface(s.surface, g.compose, &a, s.x, s.y, e.app.screen_w, e.app.screen_h);

@@ -13,6 +13,7 @@
 #include "graphics/effect_frames.h"
 #include "graphics/image_loader.h"
 #include "graphics/surface_ops.h"
+#include "plugin/plugin.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"
@@ -213,11 +214,9 @@ void plugin_effect(Engine& e, const std::string& image, const Rect* area, int64_
   a.bottom = std::min(a.bottom, e.app.screen_h - 1);
   if (g.effect_speed == 1) d /= 2;
   if (skipping(e) && !g.effect_cut) d /= 8;
-  const size_t slash = image.find('/');
-  const std::string library = image.substr(0, slash);
-  const std::string options = slash == std::string::npos ? "" : image.substr(slash + 1);
+  const auto [library, options] = split_library_spec(e, image);
   const int32_t box[4] = {a.left, a.top, a.right, a.bottom};
-  if (!e.hooks.effect_plugin || !e.hooks.effect_plugin(e, library, options, box, int32_t(d)))
+  if (!plugin_run_effect(e, library, options, box, int32_t(d)))
     script_error(e, "エラー", "エフェクトに指定したDLLが不正です");
   if (!a.empty()) {
     copy_rect(g.compose, a.left, a.top, g.display, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);

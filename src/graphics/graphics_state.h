@@ -22,7 +22,6 @@ struct Sprite {
   int32_t visible = 0;
   int32_t x = 0, y = 0;
   Surface surface;
-  uint32_t layer_last_ms = 0;  // last call of the layer's timer
   bool defined() const { return !spec.empty(); }
   bool is_layer() const { return !spec.empty() && spec[0] == '*'; }
 };

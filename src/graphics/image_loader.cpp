@@ -18,6 +18,7 @@
 #include "graphics/image_decode.h"
 #include "graphics/image_filters.h"
 #include "graphics/image_reader_plugin.h"
+#include "plugin/plugin.h"
 #include "script/error_report.h"
 
 namespace kv {
@@ -80,6 +81,14 @@ bool decode_builtin_extra(const std::string& ext, std::string_view bytes, Surfac
 
 bool is_builtin_extra(const std::string& ext) { return ext == "png" || ext == "gif"; }
 
+// The reader plug-in registered for an extension, unless the engine decodes that kind itself and the
+// plug-in cannot be loaded here (a game's Windows reader without a .so): then the built-in decoder.
+std::optional<std::string> builtin_or_reader(Engine& e, const std::string& ext) {
+  auto lib = image_reader_for(e, ext);
+  if (lib && is_builtin_extra(ext) && use_builtin_reader(e, *lib, ext)) return std::nullopt;
+  return lib;
+}
+
 void decode_jpeg_file(Engine& e, const std::string& path, Surface& s) {
   auto bytes = read_whole_file(path);
   if (!bytes || !decode_picture(*bytes, s)) jpeg_failed(e);
@@ -98,7 +107,7 @@ void decode_file(Load& L, const std::string& path, const std::string& file) {
     load_bmp_file(L.s, path);
     return;
   }
-  if (auto lib = image_reader_for(L.e, ext)) {
+  if (auto lib = builtin_or_reader(L.e, ext)) {
     read_with_plugin_file(L.e, *lib, path, L.s);
     return;
   }
@@ -143,7 +152,7 @@ void decode_bmp_entry(Load& L, const ArchiveEntry& entry) {
 
 // Step 7 for other extensions: true when the picture was handled here, false to go on to step 8.
 bool decode_other_entry(Load& L, const ArchiveEntry& entry, const std::string& ext, const std::string& file) {
-  auto lib = image_reader_for(L.e, ext);
+  auto lib = builtin_or_reader(L.e, ext);
   if (!lib && is_builtin_extra(ext)) {
     auto bytes = read_entry_bytes(L.e, entry, entry.stored_size);
     if (bytes && entry.type == 2) {

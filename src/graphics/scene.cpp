@@ -7,6 +7,7 @@
 #include "app/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
+#include "plugin/plugin.h"
 #include "script/error_report.h"
 #include "script/token.h"
 #include "script/readers.h"
@@ -114,7 +115,7 @@ void animation_tick(Engine& e) {
     Sprite& s = g.sprites[size_t(n)];
     if (!s.defined() || !s.visible) continue;
     if (s.is_layer()) {
-      if (e.hooks.layer_timer && e.hooks.layer_timer(e, std::atoi(s.spec.c_str() + 1), now)) {
+      if (plugin_layer_timer(e, std::atoi(s.spec.c_str() + 1), now)) {
         add_dirty_all(e);
         changed = true;
       }

@@ -6,6 +6,7 @@
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/surface_ops.h"
+#include "sound/movie.h"
 
 namespace kv {
 
@@ -23,6 +24,7 @@ void show_on_window(Engine& e, const Surface& s, const Rect& a) {
   if (w.width != s.width || w.height != s.height) w.create_blank(s.width, s.height);
   copy_rect(s, a.left, a.top, w, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
   e.platform.present(s.view(), a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
+  movie_cover(e);
 }
 
 void present_display(Engine& e) {

@@ -9,6 +9,7 @@
 #include "graphics/image_loader.h"
 #include "script/error_report.h"
 #include "script/token.h"
+#include "sound/movie.h"
 #include "text/glyph.h"
 
 namespace kv {
@@ -40,6 +41,7 @@ void present_area(Engine& e, int32_t x, int32_t y, int32_t w, int32_t h) {
   y = std::max(y, 0);
   if (x2 <= x || y2 <= y) return;
   e.platform.present(d.view(), x, y, x2 - x, y2 - y);
+  movie_cover(e);
 }
 
 void present_window_rect(Engine& e) {

@@ -102,19 +102,6 @@ TEST(Effects, Errors) {
   }
 }
 
-TEST(Effects, PluginEffectGetsLibraryOptionsAndArea) {
-  auto r = idle_engine();
-  Engine& e = *r.engine;
-  std::string seen;
-  e.hooks.effect_plugin = [&](Engine&, std::string_view lib, std::string_view opt, const int32_t a[4], int32_t ms) {
-    seen = std::string(lib) + "|" + std::string(opt) + "|" + std::to_string(a[2]) + "|" + std::to_string(ms);
-    return true;
-  };
-  e.graphics.effect_speed = 1;
-  display(e, 99, 400, "fx.dll/a/b", nullptr);
-  EXPECT_EQ(seen, "fx.dll|a/b|639|200");
-}
-
 TEST(Quake, FrameCountsAndDurations) {
   // The commands read their arguments and run to the end.
   for (const char* script : {"quakex 3,960", "quakey 2,640", "quake 4,250", "flushout 270", "yugami 27"}) {

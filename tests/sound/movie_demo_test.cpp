@@ -1,0 +1,47 @@
+// The demo's movie part runs headless with the demo's own movie: whole-window play, then a background
+// movie in the middle of the screen while the script waits.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "archive/file_resolver.h"
+#include "support/harness.h"
+
+namespace kv::test {
+namespace {
+
+std::array<uint8_t, 3> shot_pixel(const std::string& path, int x, int y) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return {1, 2, 3};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
+  png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr);
+  const uint8_t* p = buf.data() + (size_t(y) * img.width + size_t(x)) * 3;
+  return {p[0], p[1], p[2]};
+}
+
+TEST(DemoMovie, PlaysOverTheWindowThenInTheBackground) {
+  const std::string demo = std::string(KV_SOURCE_DIR) + "/demo/";
+  TempDir shots;
+  RunOptions o;
+  for (const char* name : {"50.txt", "pics/sky.bmp", "movie/demo.mpg"}) {
+    auto bytes = read_whole_file(demo + name);
+    ASSERT_TRUE(bytes) << name;
+    o.files[name] = *bytes;
+  }
+  o.input = "at 2000 shot " + shots.path() + "/full.png\nat 6000 shot " + shots.path() + "/part.png\n";
+  auto r = run_script(";mode800\n*define\ngame\n*start\nresettimer\ngosub *demo_movie\ngettimer %1\nend\n", o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  // Three seconds of movie, a half-second fade, three and a half seconds of background movie.
+  EXPECT_GE(r.num(1), 7000);
+  EXPECT_LE(r.num(1), 7200);
+  EXPECT_GE(r.engine->movie.frames_shown, 140u);
+  EXPECT_EQ(r.engine->movie.frames_dropped, 0u);
+  EXPECT_NE(shot_pixel(shots.path() + "/full.png", 400, 300), (std::array<uint8_t, 3>{0, 0, 0}));
+  // The background movie covers the middle; the black screen shows around it.
+  EXPECT_NE(shot_pixel(shots.path() + "/part.png", 400, 300), (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(shot_pixel(shots.path() + "/part.png", 100, 100), (std::array<uint8_t, 3>{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace kv::test
