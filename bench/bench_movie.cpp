@@ -4,9 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
-#include "archive/file_resolver.h"
 #include "graphics/surface.h"
 #include "sound/movie_decoder.h"
 
@@ -23,7 +24,8 @@ const std::string& movie_bytes() {
                       " -f lavfi -i sine=frequency=440:sample_rate=44100:d=" + std::to_string(kSeconds) +
                       " -c:v mpeg1video -b:v 2500k -c:a mp2 -b:a 192k -f mpeg " + path;
     if (std::system(cmd.c_str()) != 0) return std::string();
-    std::string b = kv::read_whole_file(path).value_or("");
+    std::ifstream in(path, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(path.c_str());
     return b;
   }();
@@ -60,10 +62,10 @@ void BM_DecodeMpeg1IntoDisplay(benchmark::State& state) {
     benchmark::DoNotOptimize(display.pixels.data());
   }
   state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-  // Movie seconds decoded per second of CPU time.
+  // Movie seconds decoded per second of CPU time (one thread: one core).
   state.counters["x_real_time"] =
       benchmark::Counter(double(state.iterations()) * kSeconds, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeMpeg1IntoDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeMpeg1IntoDisplay)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,14 +37,8 @@ struct Hooks {
   std::function<std::string(Engine&, std::string_view name)> produce_file;
   // Whether a name exists in the archives in use.
   std::function<bool(Engine&, std::string_view name)> archive_contains;
-  // Stops CD audio and the MCI wave before `winexec` starts a program.
-  EngineHook stop_for_winexec;
   // `texec`: the deferred end-of-line or end-of-page action of a `textgosub` routine.
   EngineHook texec;
-  // Voice-token fallbacks of the dispatcher: returns true when the token was a voice command.
-  std::function<bool(Engine&, std::string_view token)> voice_command;
-  // The lookback's current name tag.
-  std::function<void(Engine&, std::string_view tag)> lookback_tag;
   // Left (false) or right (true) button release seen by the window procedure (voice stop, lr_trap).
   std::vector<std::function<void(Engine&, bool right)>> click_release;
   // Menu commands the shell does not handle itself (dialogs, CD drive); returns true when handled.
@@ -58,20 +52,10 @@ struct Hooks {
   // Takes the text window off the screen before a scene change; `standing` for the standing-picture
   // commands, which leave it in erase mode 2.
   std::function<void(Engine&, bool standing)> hide_text_window;
-  // Runs an extended-button string (shows, hides, moves sprites, plays sounds).
-  std::function<void(Engine&, std::string_view)> run_button_string;
   // Renders text into a sprite surface: cols, rows, glyph w, h, pitch x, y, bold, shadow; one cell per colour.
   std::function<void(Engine&, Surface& dst, std::string_view text, const std::vector<int32_t>& params, const std::vector<uint32_t>& colours)> render_text_sprite;
   // Paint: copies the display surface to the window.
   EngineHook paint;
-  // Right click or Escape in a click wait: the right-click menu; true when its action ends the wait.
-  std::function<bool(Engine&)> right_click_menu;
-  // The wheel turned away from the player in a click wait: the lookback viewer.
-  EngineHook open_lookback;
-  // Whether the voice of the current line still plays (automatic mode waits for it).
-  std::function<bool(Engine&)> voice_playing;
-  // Plays a click-wait or page-wait voice as a sound effect.
-  std::function<void(Engine&, std::string_view file)> play_wait_voice;
   // Shows or hides a sprite (the text window's chips).
   std::function<void(Engine&, int32_t sprite, bool visible)> set_sprite_visible;
   // The surface of a sprite, for `spwait`; nullptr when there is none.

@@ -20,6 +20,7 @@ const char* usage_text() {
          "  --exit-after MS    end the run at MS milliseconds (virtual time when headless)\n"
          "  --codepage N       script code page: 932 (Japanese, default) or 936 (Chinese)\n"
          "  --save-dir DIR     folder for save and global files when the script names none\n"
+         "  --audio-out FILE   write everything the mixer plays to a WAV file\n"
          "author tools:\n"
          "  --check            check the script without running it; findings as FILE:LINE: message\n"
          "  --autoplay[=SEED]  play unattended: click through text, choose options and buttons at\n"
@@ -54,6 +55,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     else if (a == "--autoclick") number(&o.autoclick_ms);
     else if (a == "--exit-after") number(&o.exit_after_ms);
     else if (a == "--save-dir") value(&o.save_dir);
+    else if (a == "--audio-out") value(&o.audio_out);
     else if (a == "--check") o.check = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a.rfind("--autoplay=", 0) == 0) {

@@ -14,6 +14,7 @@ struct Options {
   uint32_t exit_after_ms = 0; // end as by `end` at this virtual time
   int codepage = 932;
   std::string save_dir;
+  std::string audio_out;      // WAV file receiving everything the mixer produced
   std::string game_dir;       // empty: decided by the program (executable's folder or current folder)
   bool single_instance = true;
   bool check = false;         // `--check`: the static script check instead of a run

@@ -10,6 +10,7 @@
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"
+#include "text/buttons.h"
 
 namespace kv {
 namespace {
@@ -102,14 +103,16 @@ void cmd_bgcopy(Engine& e) {
 }
 void cmd_bgcpy(Engine& e) { cmd_bgcopy(e); }
 
-// The button image belongs to the button subsystem; the stretch is read and left to it.
+// Stretches part of the button image onto the window.
 void cmd_blt(Engine& e) {
-  read_numbers(e, 6);
+  const auto v = read_numbers(e, 6);
+  int32_t sw = v[2], sh = v[3];
   if (read_optional_comma(e)) {
-    read_number(e);
+    sw = read_number(e);
     read_comma(e);
-    read_number(e);
+    sh = read_number(e);
   }
+  button_image_blt(e, v[0], v[1], v[2], v[3], v[4], v[5], sw, sh);
 }
 
 void cmd_bar(Engine& e) {

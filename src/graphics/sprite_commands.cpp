@@ -8,6 +8,7 @@
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"
+#include "text/buttons.h"
 
 namespace kv {
 namespace {
@@ -298,7 +299,7 @@ void cmd_cell(Engine& e) {
 
 void cmd_spstr(Engine& e) {
   const std::string s = read_string(e);
-  if (e.hooks.run_button_string) e.hooks.run_button_string(e, s);
+  run_button_string(e, s);
 }
 
 }  // namespace kv

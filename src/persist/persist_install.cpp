@@ -1,6 +1,7 @@
 #include "app/engine.h"
 #include "app/subsystems.h"
 #include "persist/global_files.h"
+#include "persist/player_menus.h"
 #include "persist/save_game.h"
 
 namespace kv {
@@ -18,6 +19,7 @@ void install_persist(Engine& e) {
     en.persist.saves.loaded = false;
   });
   e.hooks.exit.push_back(save_global_files);
+  install_player_menus(e);
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 // State of the persist subsystem, owned by the engine object.
 #pragma once
+#include "persist/player_menu_state.h"
 
 #include "persist/save_state.h"
 
@@ -8,6 +9,7 @@ namespace kv {
 struct PersistState {
   SaveState saves;
   EnvData env;  // the environment file as last read (fields this engine does not hold go back unchanged)
+  PlayerMenuState menus;  // right-click menu, save/load screens, lookback viewer
 };
 
 }  // namespace kv

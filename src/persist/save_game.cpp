@@ -9,6 +9,7 @@
 #include "app/engine.h"
 #include "graphics/bmp_file.h"
 #include "graphics/effects.h"
+#include "graphics/screen.h"
 #include "persist/atomic_file.h"
 #include "persist/save_paths.h"
 #include "persist/snapshot.h"
@@ -113,9 +114,9 @@ bool load_game(Engine& e, int32_t slot) {
   sc.pos = pos;
   sc.resume_text.clear();
   sc.resume_pos = -1;
+  // The whole screen is composed again and shown at once.
   add_dirty_all(e);
-  display(e, 1, 0, "", nullptr);
-  e.graphics.dirty = {};
+  show_with_effect(e, 1, 0, "");
   e.text.buttons.clear();
   take_save_point(e);
   s.loaded = true;
@@ -133,7 +134,12 @@ SaveSlotInfo read_save_slot_info(Engine& e, int32_t slot) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return info;
   info.exists = true;
-  info.readable = ::access(path.c_str(), R_OK) == 0;
+  // Readable: a saved game this engine can read back (not cut short, not some other file).
+  std::string bytes;
+  if (read_file_bytes(path, bytes)) {
+    const SaveData d = decode_save(bytes, e.vars.border, declared_array_sizes(e));
+    info.readable = (d.version == 0 || d.version == 1) && d.has_position;
+  }
   std::time_t when = st.st_mtime;
   std::tm tm {};
   if (localtime_r(&when, &tm)) {

@@ -28,7 +28,7 @@ bool load_game(Engine& e, int32_t slot);
 
 struct SaveSlotInfo {
   bool exists = false;
-  bool readable = false;
+  bool readable = false;  // a complete saved game (a damaged or foreign file is not)
   int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;  // local time of the last write; year in full
 };
 SaveSlotInfo read_save_slot_info(Engine& e, int32_t slot);

@@ -10,6 +10,7 @@
 #include "graphics/surface_ops.h"
 #include "persist/save_paths.h"
 #include "script/loader.h"
+#include "text/buttons.h"
 #include "text/glyph.h"
 #include "text/text_window.h"
 
@@ -157,7 +158,7 @@ SaveData capture_state(Engine& e) {
   }
   d.sprites_hidden = g.sprites_hidden;
   d.lookback_recording = t.lookback.recording;
-  d.button_image.clear();  // the button definition picture is not kept by the button subsystem yet
+  d.button_image = e.text.btn.image_name;
   for (const ArrayVar& a : e.vars.arrays) d.array_data.insert(d.array_data.end(), a.data.begin(), a.data.end());
   d.effect_speed = g.effect_speed;
   d.erase_mode2 = 0;
@@ -339,6 +340,7 @@ void apply_state(Engine& e, const SaveData& d, int32_t slot) {
     // The rotated sprite keeps the alpha it had, as the player saw it.
     if (s.defined()) s.surface.alpha = o.alpha;
   }
+  if (!d.button_image.empty()) set_button_image(e, d.button_image);
   t.window_visible = false;
   t.window_shown = false;
 }

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kv::platform {
@@ -8,6 +9,7 @@ void Platform::poll() {
   for (Key k : release_next_poll_) set_key(k, false);
   release_next_poll_.clear();
   poll_backend();
+  advance_virtual_audio();
   uint32_t now = now_ms();
   while (next_event_ < script_.events.size() && script_.events[next_event_].at_ms <= now) {
     deliver(script_.events[next_event_]);
@@ -23,6 +25,40 @@ void Platform::poll() {
     if (!queue_.peek(MsgId::Timer)) queue_.post({MsgId::Timer, 1, 0, 0});
     next_timer_ = now + timer_period_;
   }
+}
+
+int Platform::open_audio(AudioRender render, int wanted_rate) {
+  close_audio();
+  if (int rate = open_audio_device(render, wanted_rate); rate > 0) {
+    audio_on_device_ = true;
+    return rate;
+  }
+  // The virtual device: a window without a sound card keeps its clock from now, headless runs from 0.
+  virtual_render_ = std::move(render);
+  virtual_rate_ = wanted_rate;
+  virtual_start_ms_ = capabilities().window ? now_ms() : 0;
+  virtual_frames_ = 0;
+  return wanted_rate;
+}
+
+void Platform::close_audio() {
+  if (audio_on_device_) close_audio_device();
+  audio_on_device_ = false;
+  virtual_render_ = nullptr;
+  virtual_rate_ = 0;
+}
+
+void Platform::advance_virtual_audio() {
+  if (!virtual_render_ || in_virtual_render_) return;
+  in_virtual_render_ = true;
+  uint64_t due = uint64_t(now_ms() - virtual_start_ms_) * uint64_t(virtual_rate_) / 1000;
+  int16_t buf[2 * 1024];
+  while (virtual_frames_ < due) {
+    size_t n = size_t(std::min<uint64_t>(due - virtual_frames_, 1024));
+    virtual_render_(buf, n);
+    virtual_frames_ += n;
+  }
+  in_virtual_render_ = false;
 }
 
 void Platform::start_timer(uint32_t period_ms) {

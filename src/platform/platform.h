@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ struct FrameView {
   int height = 0;
   int stride = 0;  // bytes per row
 };
+
+// Fills `count` interleaved stereo signed 16-bit frames: the audio device's pull.
+using AudioRender = std::function<void(int16_t* frames, size_t count)>;
 
 enum class BoxButtons { Ok, OkCancel, YesNo };
 enum class BoxIcon { None, Info, Warning, Error, Question };
@@ -80,6 +84,16 @@ class Platform {
   virtual std::optional<std::string> input_dialog(const std::string& title, const std::string& prompt,
                                                   const std::string& initial);
 
+  // Audio output. The device pulls frames from `render` at the returned rate (`wanted_rate` when the
+  // device takes it). Without a device (headless, or none free) a virtual device mixes in step with
+  // now_ms(): headless from virtual time 0, so frame n of the output is heard at n / rate seconds.
+  int open_audio(AudioRender render, int wanted_rate);
+  void close_audio();
+  // True while a real device plays; false for the virtual device.
+  bool audio_on_device() const { return audio_on_device_; }
+  // Mixes what the virtual device owes up to now; sleeps and polls call it.
+  void advance_virtual_audio();
+
   // Scripted input (the headless input file; the SDL backend accepts it too for smoke tests).
   void set_input_script(InputScript script) {
     script_ = std::move(script);
@@ -98,6 +112,9 @@ class Platform {
  protected:
   // Backend events into the queue (SDL); the headless backend has none.
   virtual void poll_backend() {}
+  // A real audio device pulling from `render`: its rate, or 0 when none could be opened.
+  virtual int open_audio_device(const AudioRender& /*render*/, int /*wanted_rate*/) { return 0; }
+  virtual void close_audio_device() {}
   void post_mouse(MsgId id, int x, int y, int32_t wparam = 0);
   void set_key(Key k, bool down) { keys_[size_t(k)] = down; }
   void record_box(const std::string& title, const std::string& text);
@@ -117,6 +134,12 @@ class Platform {
   uint32_t timer_period_ = 0, next_timer_ = 0;
   uint32_t exit_after_ = 0;
   uint32_t autoclick_ms_ = 0, next_autoclick_ = 0;
+  bool audio_on_device_ = false;
+  AudioRender virtual_render_;
+  int virtual_rate_ = 0;
+  uint32_t virtual_start_ms_ = 0;
+  uint64_t virtual_frames_ = 0;
+  bool in_virtual_render_ = false;
 };
 
 struct PlatformOptions {

@@ -5,6 +5,7 @@
 #include "script/loader.h"
 #include "script/run_loop.h"
 #include "script/token.h"
+#include "sound/sound.h"
 
 namespace kv {
 
@@ -39,7 +40,7 @@ const CommandEntry* dispatch(Engine& e, std::string_view token, int32_t token_st
     c->handler(e);
     return c;
   }
-  if (e.hooks.voice_command && e.hooks.voice_command(e, token)) return nullptr;
+  if (sound_voice_token(e, token)) return nullptr;
   script_error(e, "構文エラー", "不正な命令\"" + script_text(e, token) + "\"です。");
 }
 

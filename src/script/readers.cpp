@@ -239,16 +239,27 @@ std::string read_label(Engine& e) {
   script_error(e, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
 }
 
+namespace {
+
+// After a comma that separates arguments the list may go on in the next line: long option lists are
+// written one option per line. Blanks and line ends are passed over.
+void skip_after_comma(ScriptState& s) {
+  const char* buf = s.buffer.c_str();
+  int32_t p = s.pos + 1;
+  while (is_blank(buf[p]) || buf[p] == '\r' || buf[p] == '\n') ++p;
+  s.pos = p;
+}
+
+}  // namespace
+
 void read_comma(Engine& e) {
   if (skip_blanks(e.script) != ',') script_error(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
-  ++e.script.pos;
-  skip_blanks(e.script);
+  skip_after_comma(e.script);
 }
 
 bool read_optional_comma(Engine& e) {
   if (skip_blanks(e.script) != ',') return false;
-  ++e.script.pos;
-  skip_blanks(e.script);
+  skip_after_comma(e.script);
   return true;
 }
 

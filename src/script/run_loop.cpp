@@ -8,6 +8,7 @@
 #include "app/engine.h"
 #include "app/pump.h"
 #include "persist/save_game.h"
+#include "persist/lookback.h"
 #include "script/command_table.h"
 #include "script/error_report.h"
 #include "script/loader.h"
@@ -148,7 +149,7 @@ void run_name_tag_hook(Engine& e) {
   if (tag.size() > 255) tag.resize(255);
   if (stack_full(e)) script_error(e, "スタックエラー", "スタックが溢れました。");
   push_call_frame(e, tag_pos);
-  if (e.hooks.lookback_tag) e.hooks.lookback_tag(e, tag);
+  lookback_set_tag(e, tag);
   jump_to_label(e, s.text_hook_label);
   s.save_point_request = false;
   s.text_hook_done = true;
@@ -228,7 +229,7 @@ void run_loop(Engine& e, RunMode mode) {
     // Display text.
     if (s.text_hook_active && !s.text_hook_done && at_line_start(e)) {
       push_call_frame(e, s.pos);
-      if (e.hooks.lookback_tag) e.hooks.lookback_tag(e, "");
+      lookback_set_tag(e, "");
       jump_to_label(e, s.text_hook_label);
       s.save_point_request = false;
       s.text_hook_done = true;

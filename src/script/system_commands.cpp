@@ -13,6 +13,7 @@
 #include "script/readers.h"
 #include "script/token.h"
 #include "script/utility.h"
+#include "sound/sound.h"
 
 extern char** environ;
 
@@ -81,7 +82,7 @@ void cmd_winexec(Engine& e) {
   std::string line = read_string(e);
   read_comma(e);
   int32_t wait = read_number(e);
-  if (e.hooks.stop_for_winexec) e.hooks.stop_for_winexec(e);
+  sound_stop_for_winexec(e);
   reap_children(e);
   pid_t pid = spawn(e, split_command_line(e.codepage.to_utf8(line)));
   if (pid <= 0) return;

@@ -19,12 +19,32 @@ bool sound_wave_playing(Engine& e, int32_t channel);
 // The engine's own click, selection, menu and lookback sounds: a sound effect on channel 10.
 void sound_play_system_sound(Engine& e, std::string_view file);
 
+// The voice of a text wait: played as a sound effect on channel 10.
+void sound_play_wait_voice(Engine& e, std::string_view file);
+// Whether the current line's voice still plays (automatic mode waits for it): in mp3-voice mode the
+// music stream, else the single wave player or a one-shot sound on the voice channel 0.
+bool sound_voice_playing(Engine& e);
+// Before `winexec` starts a program: the CD track and the single wave player stop.
+void sound_stop_for_winexec(Engine& e);
+// A command token that names no command: plays it when it is a voice token (`v…`, `dv…`, `mv…`).
+bool sound_voice_token(Engine& e, std::string_view token);
+
 // Volumes as scripts and the volume dialog give them, 0 to 100.
 struct SoundVolumes {
   int32_t music = 100, effect = 100, voice = 100;
 };
 SoundVolumes sound_volumes(const Engine& e);
 void sound_set_volumes(Engine& e, const SoundVolumes& volumes);
+// `delbgmvol` was given: the volume dialog shows its music slider disabled.
+bool sound_bgm_slider_disabled(const Engine& e);
+// Ducking mode (`bgmdownmode`), kept in the environment file.
+int32_t sound_ducking_mode(const Engine& e);
+void sound_set_ducking_mode(Engine& e, int32_t mode);
+
+// CD audio: the menu's CD on/off items and the CD drive dialog's choice (empty: the default drive).
+void sound_set_cd_enabled(Engine& e, bool on);
+void sound_set_cd_drive(Engine& e, std::string_view drive);
+const std::string& sound_cd_drive(const Engine& e);
 
 // The movie voice: a movie's sound as interleaved signed 16-bit stereo frames at `rate` Hz, queued
 // for the mixer, which plays it at the music volume; stopping drops what is queued.

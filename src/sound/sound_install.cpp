@@ -1,8 +1,83 @@
+// The sound subsystem's place in the engine's life: the audio output opened once per process, every
+// sound stopped at each game start and at exit, the timer's release of finished channels, and a click
+// stopping a `v` voice.
+#include <atomic>
+
 #include "app/engine.h"
 #include "app/subsystems.h"
+#include "sound/audio_out_file.h"
+#include "sound/mixer.h"
+#include "sound/sound.h"
+#include "sound/sound_internal.h"
 
 namespace kv {
 
-void install_sound(Engine&) {}
+namespace {
+
+// What the audio device pulls from: the mixer and, with `--audio-out`, the file receiving its output.
+// The device may call in before the file is made, hence the atomic pointer.
+struct AudioOutput {
+  std::shared_ptr<sound::Mixer> mixer;
+  std::unique_ptr<sound::AudioOutFile> file_owner;
+  std::atomic<sound::AudioOutFile*> file{nullptr};
+};
+
+void open_audio(Engine& e) {
+  if (e.sound.audio_open) return;
+  auto out = std::make_shared<AudioOutput>();
+  out->mixer = e.sound.mixer;
+  int rate = e.platform.open_audio(
+      [out](int16_t* frames, size_t count) {
+        out->mixer->render(frames, count);
+        if (auto* f = out->file.load(std::memory_order_acquire)) f->write(frames, count);
+      },
+      sound::kDefaultRate);
+  e.sound.mixer->set_rate(rate);
+  if (!e.options.audio_out.empty()) {
+    out->file_owner = std::make_unique<sound::AudioOutFile>(e.options.audio_out, rate);
+    out->file.store(out->file_owner.get(), std::memory_order_release);
+  }
+  e.sound.audio_open = true;
+}
+
+void game_start(Engine& e) {
+  SoundState& s = e.sound;
+  stop_all_sound(e, true, false);
+  s.music_save = false;
+  s.midi_name.clear();
+  s.wave_name.clear();
+  s.stream_name.clear();
+  s.cd_track = -1;
+}
+
+void exit_sound(Engine& e) {
+  // Everything heard up to the end goes to the output file before the sounds stop.
+  e.platform.advance_virtual_audio();
+  stop_all_sound(e, true, false);
+  for (int ch = 0; ch < sound::kWaveChannels; ++ch) sound_mixer(e).channel_release(ch);
+  if (e.sound.cd_restore_volume != -1) cd_set_volume(e, e.sound.cd_restore_volume);
+  if (e.sound.audio_open) e.platform.close_audio();
+  e.sound.audio_open = false;
+}
+
+void timer_tick(Engine& e) {
+  // One-shot sounds that have ended free their channels (the music channels are the monitor's).
+  for (int ch = 0; ch <= 48; ++ch) sound_mixer(e).channel_one_shot_playing(ch);
+}
+
+}  // namespace
+
+void install_sound(Engine& e) {
+  sound_mixer(e);
+  e.hooks.process_start.push_back(open_audio);
+  e.hooks.game_start.push_back(game_start);
+  e.hooks.timer.push_back(timer_tick);
+  e.hooks.exit.push_back(exit_sound);
+  e.hooks.click_release.push_back([](Engine& en, bool right) {
+    if (right || !en.sound.click_stops_voice) return;
+    en.sound.click_stops_voice = false;
+    wave_player_stop(en);
+  });
+}
 
 }  // namespace kv

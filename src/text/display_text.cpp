@@ -321,7 +321,8 @@ struct LineRun {
     in_button = false;
     TextButton& b = t.buttons.back();
     b.right = x - 1;
-    if (b.right < b.left) b.right = t.win.origin_x + t.win.pitch_x * t.win.columns - 1;
+    // Closing right at the start of a line: the button ends at the end of the line before.
+    if (b.right < t.win.origin_x) b.right = t.win.origin_x + t.win.pitch_x * t.win.columns - 1;
     b.ex_string.clear();
     // A page keeps at most 100 text buttons; later ones are drawn but cannot be clicked.
     if (t.buttons.size() > size_t(kMaxTextButtons)) t.buttons.pop_back();

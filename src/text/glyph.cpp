@@ -216,7 +216,8 @@ void compose_window(Engine& e, Surface& dst, const Rect& clip) {
     draw_surface(t.win.image, dst, &r, t.win.left, t.win.top, dst.width, dst.height);
   }
   t.window_shown = true;
-  if (t.text_hidden || t.alpha_layer.empty()) return;
+  // The lookback viewer draws its page over the bare window.
+  if (t.text_hidden || t.alpha_layer.empty() || e.persist.menus.lookback.active) return;
   // The text overlay covers the part of the rectangle the layers reach; beyond it the coverage is 0.
   const int32_t right = std::min({r.right, t.layer_w - 1, t.colour_layer.width - 1});
   const int32_t bottom = std::min({r.bottom, t.layer_h - 1, t.colour_layer.height - 1});

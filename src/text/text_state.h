@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
+#include "text/choice_state.h"
 
 namespace kv {
 
@@ -47,6 +48,7 @@ struct LookbackLog {
   int32_t max_pages = 16;
   std::string current;  // at most kLookbackPageBytes bytes
   std::string tag;      // the current name tag
+  bool tag_pending = false;  // a tag was handed over for the page being shown
   std::vector<std::string> pages;
   std::vector<std::string> tags;
 };
@@ -156,6 +158,8 @@ struct TextState {
   std::string ret_string;
 
   LookbackLog lookback;
+  SelectionState select;
+  ButtonState btn;
   std::shared_ptr<FontEngine> fonts;
 };
 

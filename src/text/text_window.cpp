@@ -178,6 +178,7 @@ void lookback_commit(Engine& e) {
   if (!l.current.empty()) l.pages.push_back(l.current);
   l.tags.push_back(l.tag);
   l.tag.clear();
+  l.tag_pending = false;
   l.current.clear();
   size_t max_pages = size_t(std::max(l.max_pages, 1));
   while (l.pages.size() > max_pages) l.pages.erase(l.pages.begin());
@@ -190,6 +191,7 @@ void lookback_flush(Engine& e) {
   l.tags.clear();
   l.current.clear();
   l.tag.clear();
+  l.tag_pending = false;
   l.committed = false;
   lookback_commit(e);
 }

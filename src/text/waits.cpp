@@ -8,7 +8,10 @@
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "persist/global_files.h"
+#include "persist/lookback.h"
+#include "persist/rmenu.h"
 #include "script/loader.h"
+#include "sound/sound.h"
 #include "text/glyph.h"
 #include "text/text_window.h"
 
@@ -101,7 +104,7 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
       globals_saved = true;
       save_global_files(e);
     }
-    if (in.auto_mode && int64_t(now - t0) >= auto_mode_time(t) && !(e.hooks.voice_playing && e.hooks.voice_playing(e)))
+    if (in.auto_mode && int64_t(now - t0) >= auto_mode_time(t) && !sound_voice_playing(e))
       break;
     if (autoclick && int64_t(now - t0) >= t.autoclick_ms) break;
     pump_or_idle(e);
@@ -116,19 +119,17 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
       if (in.right_click || key_held(e, platform::Key::Escape)) {
         while (key_held(e, platform::Key::Escape)) pump_or_idle(e);
         in.right_click = false;
-        if (e.hooks.right_click_menu) {
-          area.restore(e);
-          if (e.hooks.right_click_menu(e)) {
-            interrupted = t.wait_interrupted = true;
-            break;
-          }
-          save_area();
-          first_step = true;
+        area.restore(e);
+        if (right_click_action(e)) {
+          interrupted = t.wait_interrupted = true;
+          break;
         }
+        save_area();
+        first_step = true;
       }
       if (in.last_msg_id == int32_t(MsgId::Wheel) && in.last_param > 0) {
         in.last_msg_id = 0;
-        if (e.hooks.open_lookback) e.hooks.open_lookback(e);
+        run_lookback(e);
       }
     }
     animation_tick(e);
@@ -148,9 +149,9 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
   if (e.app.reset_request) interrupted = true;
   if (!interrupted && !in.skip_mode) {
     const std::string& voice = kind == WaitKind::Page ? t.page_voice : t.click_voice;
-    if (!voice.empty() && e.hooks.play_wait_voice) e.hooks.play_wait_voice(e, voice);
+    if (!voice.empty()) sound_play_wait_voice(e, voice);
   }
-  if (!interrupted || !e.hooks.right_click_menu) area.restore(e);
+  if (!interrupted) area.restore(e);
   t.wait_kind = WaitKind::None;
   return interrupted;
 }

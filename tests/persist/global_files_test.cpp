@@ -128,6 +128,27 @@ TEST(GlobalFiles, SaveDirOptionAndPlayerFolder) {
   EXPECT_NE(d, data_home_folder("/other/Some Game"));
 }
 
+TEST(GlobalFiles, AFolderOfThePlayersOwnThatHoldsSavesKeepsBeingUsed) {
+  TempDir home;
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved_old = old ? old : "";
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  TempDir game;
+  game.write("0.txt", game_body("mov %1,%200\nsavegame 3\n"));
+  // The player's folder already holds the globals an earlier run wrote while the game folder could
+  // not be written.
+  const std::string own = data_home_folder(game.path() + "/");
+  TempDir::write_at(own + "gloval.sav", std::string("\x05\0\0\0\0", 5));
+  const RunResult r = run_game(game.path());
+  if (old) setenv("XDG_DATA_HOME", saved_old.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(r.num(1), 5);
+  EXPECT_TRUE(fs::exists(own + "save3.dat"));
+  EXPECT_FALSE(fs::exists(game.path() + "/save3.dat"));
+  EXPECT_TRUE(fs::exists(own + "envdata"));
+}
+
 // Every file the engine writes, interrupted at every step of the writer, is either the old file
 // whole or the new one whole.
 TEST(GlobalFiles, InterruptedWritesLeaveTheOldFileWhole) {

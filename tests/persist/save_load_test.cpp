@@ -174,7 +174,9 @@ TEST(SaveLoad, DamagedOrForeignFilesAreRefusedAndTheGameGoesOn) {
       bytes,  // its position lies beyond the end of the shorter script below
       std::string("\x07\0\0\0", 4) + bytes.substr(4),
   };
-  for (const std::string& file : cases) {
+  const bool complete[] = {false, false, true, false};
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const std::string& file = cases[k];
     RunOptions lo;
     lo.files = {{"save1.dat", file}};
     const RunResult r = run_script(game_body("mov %1,5\nloadgame 1\nmov %2,6\n"), lo);
@@ -183,11 +185,40 @@ TEST(SaveLoad, DamagedOrForeignFilesAreRefusedAndTheGameGoesOn) {
     EXPECT_EQ(r.num(2), 6);
     ASSERT_EQ(r.boxes().size(), 1u);
     EXPECT_NE(r.boxes()[0].find("存档数据已损坏。"), std::string::npos) << r.boxes()[0];
+    const SaveSlotInfo info = read_save_slot_info(*r.engine, 1);
+    EXPECT_TRUE(info.exists);
+    EXPECT_EQ(info.readable, complete[k]) << k;
   }
+  const SaveSlotInfo good_info = read_save_slot_info(*good.engine, 1);
+  EXPECT_TRUE(good_info.readable);
+  EXPECT_GE(good_info.year, 2000);
+  EXPECT_FALSE(read_save_slot_info(*good.engine, 2).exists);
   // A missing slot: nothing happens, no message.
   const RunResult none = run_script(game_body("loadgame 7\nmov %2,6\n"));
   EXPECT_EQ(none.num(2), 6);
   EXPECT_TRUE(none.boxes().empty());
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(SaveLoad, ScreenCopyBackgroundTravelsInItsOwnFile) {
+  const std::string script = game_body("bg #ff0000,1\nbgcopy\nsavegame 1\ninc %500\nif %500 == 2 goto *after\n"
+                                       "bg #000000,1\nloadgame 1\n*after\nsavegame 2\n");
+  const RunResult r = run_script(script);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(r.num(500), 2);
+  EXPECT_TRUE(fs::exists(r.dir->path() + "/save1.ss"));
+  EXPECT_EQ(r.engine->graphics.background_name, "*bgcpy");
+  EXPECT_EQ(bgr_at(r.engine->graphics.background, 10, 10), 0x0000FFu);
+  // A save whose background is no screen copy removes the slot's old copy.
+  TempDir::write_at(r.dir->path() + "/0.txt", game_body("bg #00ff00,1\nsavegame 1\n"));
+  const RunResult r3 = run_game(r.dir->path());
+  ASSERT_TRUE(r3.ok()) << describe(r3);
+  EXPECT_FALSE(fs::exists(r.dir->path() + "/save1.ss"));
 }
 
 }  // namespace

@@ -86,6 +86,28 @@ TEST(Readers, Errors) {
   for (const auto& c : cases) expect_error(c);
 }
 
+// Argument lists may continue in the next lines after a comma; without a comma a line end still
+// ends the command.
+TEST(Readers, ArgumentsContinueAfterACommaAtTheLineEnd) {
+  const NumCase cases[] = {
+      {"mov %1,\n5", 1, 5},
+      {"mov %1,  \r\n\n\t  7", 1, 7},
+      {"mov %1,3\nmov %2,4\nadd %1,%2", 1, 7},
+      {"intlimit 1,0,\n  10\nmov %1,50", 1, 10},
+  };
+  for (const auto& c : cases) expect_num(c);
+  const StrCase strings[] = {
+      {"mid $0,\"abcdef\",\n 1,\n 3", 0, "bcd"},
+  };
+  for (const auto& c : strings) expect_str(c);
+  // The position after the list is right where the next command begins.
+  auto r = run_script(game_body("mov %1,\n\n2:mov %2,%1"));
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(r.num(2), 2);
+  const ErrorCase errors[] = {{"mov %0\n1", "構文エラー", "コンマが必要なところにコンマが有りません。"}};
+  for (const auto& c : errors) expect_error(c);
+}
+
 TEST(Readers, TraceLinesGoToTheHook) {
   auto r = run_script(game_body("end"));
   Engine& e = *r.engine;

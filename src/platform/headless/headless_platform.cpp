@@ -12,7 +12,10 @@ class HeadlessPlatform final : public Platform {
  public:
   Capabilities capabilities() const override { return {}; }
   uint32_t now_ms() override { return now_; }
-  void sleep_ms(uint32_t ms) override { now_ += ms; }
+  void sleep_ms(uint32_t ms) override {
+    now_ += ms;
+    advance_virtual_audio();
+  }
 
   void create_window(int w, int h) override { frame_.resize(w, h); }
   void resize_window(int w, int h) override { frame_.resize(w, h); }
@@ -20,6 +23,8 @@ class HeadlessPlatform final : public Platform {
   void set_fullscreen(bool on) override { fullscreen_ = on; }
   bool fullscreen() const override { return fullscreen_; }
   void present(const FrameView& frame, int x, int y, int w, int h) override { frame_.copy_from(frame, x, y, w, h); }
+  // The pointer jumps there, as a real pointer warp reports a move.
+  void warp_mouse(int x, int y) override { post_mouse(MsgId::MouseMove, x, y); }
   bool save_shot(const std::string& path) override {
     return write_png_rgb(path, frame_.rgb.data(), frame_.width, frame_.height);
   }

@@ -7,6 +7,7 @@
 
 #include "platform/frame_buffer.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace kv::platform {
 namespace {
@@ -39,6 +40,7 @@ Key key_from_sdl(SDL_Keycode k) {
 class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
+    audio_.close();
     if (cursor_) SDL_FreeCursor(cursor_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -46,7 +48,7 @@ class SdlPlatform final : public Platform {
     SDL_Quit();
   }
 
-  Capabilities capabilities() const override { return {true, false, false}; }
+  Capabilities capabilities() const override { return {true, false, audio_on_device()}; }
   uint32_t now_ms() override { return SDL_GetTicks(); }
   void sleep_ms(uint32_t ms) override { SDL_Delay(ms); }
 
@@ -153,6 +155,9 @@ class SdlPlatform final : public Platform {
   }
 
  protected:
+  int open_audio_device(const AudioRender& render, int wanted_rate) override { return audio_.open(render, wanted_rate); }
+  void close_audio_device() override { audio_.close(); }
+
   void poll_backend() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -237,6 +242,7 @@ class SdlPlatform final : public Platform {
   SDL_Cursor* cursor_ = nullptr;
   FrameBuffer frame_;
   bool fullscreen_ = false;
+  SdlAudioDevice audio_;
 };
 
 }  // namespace

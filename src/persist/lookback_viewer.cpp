@@ -1,0 +1,323 @@
+// The lookback viewer: draws a logged page over the text window in the lookback colour, with the
+// up and down buttons, and pages with the wheel, the keys and the buttons until the player leaves.
+#include <algorithm>
+#include <vector>
+
+#include "app/engine.h"
+#include "app/pump.h"
+#include "graphics/blend.h"
+#include "graphics/compositor.h"
+#include "graphics/effects.h"
+#include "graphics/image_loader.h"
+#include "graphics/scene.h"
+#include "persist/lookback.h"
+#include "persist/menu_look.h"
+#include "persist/screen_text.h"
+#include "sound/sound.h"
+#include "text/text_window.h"
+
+namespace kv {
+
+namespace {
+
+using platform::Key;
+using platform::MsgId;
+
+constexpr uint32_t kKeyRepeatMs = 125;
+enum Button { kUpOn, kUpOff, kDownOn, kDownOff };
+enum class Hover { None, Older, Newer };
+
+bool is_lead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+
+// A kept rectangle of the display surface.
+struct KeptArea {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint8_t> bytes;
+  void keep(const Surface& s, int32_t ax, int32_t ay, int32_t aw, int32_t ah) {
+    x = std::max(ax, 0);
+    y = std::max(ay, 0);
+    w = std::min(ax + aw, s.width) - x;
+    h = std::min(ay + ah, s.height) - y;
+    bytes.clear();
+    if (w <= 0 || h <= 0) return;
+    for (int32_t r = 0; r < h; ++r) bytes.insert(bytes.end(), s.row(y + r) + size_t(x) * 3, s.row(y + r) + size_t(x + w) * 3);
+  }
+  void put_back(Surface& s) const {
+    if (bytes.empty()) return;
+    for (int32_t r = 0; r < h; ++r)
+      std::copy_n(bytes.data() + size_t(r) * size_t(w) * 3, size_t(w) * 3, s.row(y + r) + size_t(x) * 3);
+  }
+};
+
+struct Viewer {
+  Engine& e;
+  TextState& t;
+  LookbackViewState& v;
+  int32_t k = 1;
+  bool first = true;
+  Hover hover = Hover::None;
+  KeptArea up_area, down_area;
+
+  explicit Viewer(Engine& en) : e(en), t(en.text), v(en.persist.menus.lookback) {}
+
+  int32_t pages() const { return int32_t(t.lookback.pages.size()); }
+  bool older_exists() const { return k < pages(); }
+  bool newer_exists() const { return k > 1; }
+
+  // Draws the page text as the display-text processor lays out a page, all at once.
+  void draw_text(const std::string& page) {
+    const TextWindow& w = t.win;
+    const bool vertical = t.cur.orientation == 1;
+    ScreenFont f{w.glyph_w, w.glyph_h, w.pitch_x, w.pitch_y, w.bold, w.shadow, vertical};
+    const Rect clip = window_rect(e);
+    const Rgb colour{uint8_t(v.r), uint8_t(v.g), uint8_t(v.b)};
+    const int32_t per_line = vertical ? w.lines : w.columns;
+    int32_t column = 0, line = 0;
+    for (size_t i = 0; i < page.size();) {
+      uint8_t b1 = uint8_t(page[i]);
+      if (b1 == '\n' || b1 == '\\') {
+        ++line;
+        column = 0;
+        ++i;
+        continue;
+      }
+      uint8_t b2 = i + 1 < page.size() ? uint8_t(page[i + 1]) : 0;
+      if (!is_lead(b1) && (b2 == '\n' || b2 == '\\' || is_lead(b2))) b2 = 0;
+      if (column >= per_line && per_line > 0) {
+        ++line;
+        column = 0;
+      }
+      int32_t x = vertical ? w.origin_x + (w.columns - line - 1) * w.pitch_x : w.origin_x + w.pitch_x * column;
+      int32_t y = vertical ? w.origin_y + w.pitch_y * column : w.origin_y + w.pitch_y * line;
+      draw_screen_cell(e, b1, b2, x, y, f, colour, clip);
+      ++column;
+      i += b2 ? 2 : 1;
+    }
+  }
+
+  Rect up_rect() const {
+    const Surface& s = v.buttons[kUpOff];
+    return {t.win.right - s.cell_width(), t.win.top, t.win.right, t.win.top + s.height};
+  }
+  Rect down_rect() const {
+    const Surface& s = v.buttons[kDownOff];
+    return {t.win.right - s.cell_width(), t.win.bottom - s.height, t.win.right, t.win.bottom};
+  }
+
+  void draw_image_buttons() {
+    Surface& d = e.graphics.display;
+    up_area.put_back(d);
+    down_area.put_back(d);
+    if (older_exists()) {
+      const Surface& s = v.buttons[hover == Hover::Older ? kUpOn : kUpOff];
+      Rect r = up_rect();
+      draw_surface(s, d, nullptr, r.left, r.top, e.app.screen_w, e.app.screen_h);
+    }
+    if (newer_exists()) {
+      const Surface& s = v.buttons[hover == Hover::Newer ? kDownOn : kDownOff];
+      Rect r = down_rect();
+      draw_surface(s, d, nullptr, r.left, r.top, e.app.screen_w, e.app.screen_h);
+    }
+    present_window_rect(e);
+    present_area(e, up_area.x, up_area.y, up_area.w, up_area.h);
+    present_area(e, down_area.x, down_area.y, down_area.w, down_area.h);
+  }
+
+  void set_sprite(int32_t n, bool visible, bool hot) {
+    if (n < 0 || n >= int32_t(e.graphics.sprites.size())) return;
+    Sprite& sp = e.graphics.sprites[size_t(n)];
+    if (!sp.defined()) return;
+    add_sprite_area(e, n);
+    sp.visible = visible ? 1 : 0;
+    if (sp.surface.cell_count > 1) sp.surface.current_cell = hot ? 1 : 0;
+    add_sprite_area(e, n);
+  }
+
+  void update_sprites() {
+    set_sprite(v.up_sprite, older_exists(), hover == Hover::Older);
+    set_sprite(v.down_sprite, newer_exists(), hover == Hover::Newer);
+  }
+
+  // Step 3 and 4: compose, show, draw the page and its buttons.
+  void show_page() {
+    std::string page = lookback_page(e, k);
+    if (first && t.window_shown && t.erase_mode != 0) hide_text_window(e);
+    t.window_visible = true;
+    if (v.sprite_mode) update_sprites();
+    Rect r = window_rect(e);
+    r.right = std::min(r.right + 2, e.app.screen_w - 1);
+    r.bottom = std::min(r.bottom + 2, e.app.screen_h - 1);
+    add_dirty(e, r);
+    Rect shown = dirty_rect(e);
+    compose(e, &shown);
+    if (first) {
+      const EffectDef& fx = e.graphics.window_effect;
+      display(e, fx.type, fx.duration, fx.image, &shown);
+    } else {
+      display(e, 1, 0, "", &shown);
+    }
+    t.window_shown = true;
+    first = false;
+    draw_text(page);
+    if (v.sprite_mode) {
+      present_window_rect(e);
+      return;
+    }
+    const Surface& d = e.graphics.display;
+    Rect u = up_rect(), dn = down_rect();
+    up_area.keep(d, u.left, u.top, u.right - u.left + 1, u.bottom - u.top + 1);
+    down_area.keep(d, dn.left, dn.top, dn.right - dn.left + 1, dn.bottom - dn.top + 1);
+    draw_image_buttons();
+  }
+
+  bool over_sprite(int32_t n, int32_t x, int32_t y) const {
+    if (n < 0 || n >= int32_t(e.graphics.sprites.size())) return false;
+    const Sprite& sp = e.graphics.sprites[size_t(n)];
+    if (!sp.defined() || sp.surface.empty()) return false;
+    return x >= sp.x && x <= sp.x + sp.surface.cell_width() && y >= sp.y && y <= sp.y + sp.surface.height;
+  }
+
+  Hover hover_at(int32_t x, int32_t y) const {
+    if (v.sprite_mode) {
+      if (older_exists() && over_sprite(v.up_sprite, x, y)) return Hover::Older;
+      if (newer_exists() && over_sprite(v.down_sprite, x, y)) return Hover::Newer;
+      return Hover::None;
+    }
+    // Open rectangles at the window's right corners.
+    Rect u = up_rect(), d = down_rect();
+    if (older_exists() && x > u.left && x < u.right && y > u.top && y < u.bottom) return Hover::Older;
+    if (newer_exists() && x > d.left && x < d.right && y > d.top && y < d.bottom) return Hover::Newer;
+    return Hover::None;
+  }
+
+  void refresh_hover(int32_t x, int32_t y) {
+    Hover h = hover_at(x, y);
+    if (h == hover) return;
+    hover = h;
+    if (v.sprite_mode) {
+      update_sprites();
+      show_page_again();
+    } else {
+      draw_image_buttons();
+    }
+  }
+
+  void show_page_again() { show_page(); }
+
+  // Moves one page; false when there is no page that way.
+  bool turn(bool older) {
+    if (older ? !older_exists() : !newer_exists()) return false;
+    k += older ? 1 : -1;
+    play_menu_voice(e, v.page_voice);
+    hover = Hover::None;
+    show_page();
+    return true;
+  }
+
+  void post_pointer() {
+    if (e.script.modes.lumiro) return;
+    e.platform.queue().post({MsgId::MouseMove, 0, e.platform.mouse_x(), e.platform.mouse_y()});
+  }
+
+  int32_t run() {
+    InputState& in = e.app.input;
+    const bool window_was_shown = t.window_shown;
+    v.active = true;
+    show_page();
+    e.platform.queue().remove_all(MsgId::LButtonUp);
+    e.platform.queue().remove_all(MsgId::Char);
+    in.left_click = in.right_click = false;
+    post_pointer();
+    uint32_t last_key = 0;
+    bool key_delay = false;
+    int32_t result = 1;
+    while (true) {
+      if (e.app.quit) {
+        result = 0;
+        break;
+      }
+      bool handled = pump_or_idle(e);
+      if (e.app.quit) {
+        result = 0;
+        break;
+      }
+      const bool up = key_held(e, Key::PageUp) || key_held(e, Key::Up);
+      const bool down = key_held(e, Key::PageDown) || key_held(e, Key::Down);
+      if (!up && !down) key_delay = false;
+      if ((up || down) && (!key_delay || e.platform.now_ms() - last_key >= kKeyRepeatMs)) {
+        key_delay = true;
+        last_key = e.platform.now_ms();
+        turn(up);
+        post_pointer();
+        continue;
+      }
+      if (handled) {
+        if (in.last_msg_id == int32_t(MsgId::MouseMove)) {
+          refresh_hover(in.last_param, in.pointer_y);
+        } else if (in.last_msg_id == int32_t(MsgId::Wheel)) {
+          in.last_msg_id = 0;
+          turn(in.last_param > 0);
+          continue;
+        }
+      }
+      if (in.left_click) {
+        in.left_click = false;
+        Hover h = hover_at(in.click_x, in.click_y);
+        if (h == Hover::None) break;
+        turn(h == Hover::Older);
+        continue;
+      }
+      if (in.right_click || key_held(e, Key::Escape)) {
+        while (key_held(e, Key::Escape) && !e.app.quit) pump_or_idle(e);
+        in.right_click = false;
+        break;
+      }
+    }
+    leave(window_was_shown);
+    return result;
+  }
+
+  void leave(bool window_was_shown) {
+    up_area = KeptArea{};
+    down_area = KeptArea{};
+    v.active = false;
+    const EffectDef& fx = e.graphics.window_effect;
+    if (window_was_shown && t.erase_mode != 0) {
+      t.window_visible = false;
+      add_dirty_all(e);
+      compose(e, nullptr);
+      display(e, fx.type, fx.duration, fx.image, nullptr);
+    }
+    t.window_visible = true;
+    if (v.sprite_mode) {
+      set_sprite(v.up_sprite, false, false);
+      set_sprite(v.down_sprite, false, false);
+    }
+    add_dirty_all(e);
+    compose(e, nullptr);
+    display(e, fx.type, fx.duration, fx.image, nullptr);
+    t.window_shown = true;
+    e.app.input.left_click = e.app.input.right_click = false;
+  }
+};
+
+}  // namespace
+
+int32_t run_lookback(Engine& e) {
+  if (e.text.lookback.pages.empty()) {
+    play_menu_voice(e, menu_look(e).refuse_voice);
+    return 0;
+  }
+  Viewer viewer(e);
+  return viewer.run();
+}
+
+void lookback_load_default_buttons(Engine& e) {
+  LookbackViewState& v = e.persist.menus.lookback;
+  if (v.buttons_loaded) return;
+  v.buttons_loaded = true;
+  const char* names[4] = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp", "doffcur.bmp"};
+  for (int i = 0; i < 4; ++i) load_image(e, v.buttons[size_t(i)], names[i], MissingImage::Blank);
+}
+
+}  // namespace kv

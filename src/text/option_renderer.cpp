@@ -1,0 +1,215 @@
+// The option renderer: draws a selection option, a custom-selection button or a text button in a
+// given colour, over what the composed screen shows there.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "app/engine.h"
+#include "graphics/compositor.h"
+#include "graphics/screen.h"
+#include "text/display_text.h"
+#include "text/font.h"
+#include "text/glyph.h"
+#include "text/selection.h"
+#include "text/text_window.h"
+
+namespace kv {
+
+namespace {
+
+constexpr size_t kLookAheadBytes = 128;
+
+struct OptionFontSpec {
+  int32_t glyph_w, glyph_h, pitch_x, pitch_y;
+  bool bold, shadow, vertical, layers;
+  Rect clip;
+};
+
+OptionFontSpec font_spec(Engine& e, OptionFont font) {
+  const TextState& t = e.text;
+  if (font == OptionFont::Menu) {
+    const MenuWindowLayout& m = t.select.menu_window;
+    return {m.glyph_w, m.glyph_h, m.pitch_x, m.pitch_y, m.bold, m.shadow, false, false,
+            Rect{0, 0, e.app.screen_w - 1, e.app.screen_h - 1}};
+  }
+  const TextWindow& w = t.win;
+  return {w.glyph_w, w.glyph_h, w.pitch_x, w.pitch_y, w.bold, w.shadow, t.cur.orientation == 1, true, window_rect(e)};
+}
+
+struct PlacedCell {
+  int32_t x, y;
+  uint8_t b1, b2;
+};
+
+// The cells (two bytes each) of `text` from byte `from`, at most kLookAheadBytes bytes.
+std::vector<std::pair<uint8_t, uint8_t>> cells_ahead(std::string_view text, size_t from) {
+  std::vector<std::pair<uint8_t, uint8_t>> out;
+  for (size_t k = from; k + 1 < text.size() && k < from + kLookAheadBytes; k += 2) {
+    if (text[k + 1] == 0) break;
+    out.push_back({uint8_t(text[k]), uint8_t(text[k + 1])});
+  }
+  return out;
+}
+
+// The characters that must stay together with the next one (the kinsoku group), counted from it.
+int32_t kinsoku_group(const TextState& t, std::string_view text, size_t from) {
+  auto a = cells_ahead(text, from);
+  if (a.empty()) return 0;
+  size_t m = 0;
+  if (!t.kinsoku_off) {
+    while (a.size() >= m + 2) {
+      if (char_in_list(t.kinsoku_end, a[m].first, a[m].second) ||
+          char_in_list(t.kinsoku_start, a[m + 1].first, a[m + 1].second))
+        ++m;
+      else
+        break;
+    }
+  }
+  return int32_t(m) + 1;
+}
+
+void put_pixel(Surface& s, int32_t x, int32_t y, Rgb c) {
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+  uint8_t* p = s.row(y) + size_t(x) * 3;
+  p[0] = c.b;
+  p[1] = c.g;
+  p[2] = c.r;
+}
+
+// Plain text: every pixel of the 1x glyph at half coverage or more in the colour.
+void draw_plain(Surface& s, const std::vector<uint8_t>& px, int32_t w, int32_t h, int32_t x, int32_t y, Rgb c) {
+  for (int32_t j = 0; j < h; ++j)
+    for (int32_t i = 0; i < w; ++i)
+      if (px[size_t(j) * size_t(w) + size_t(i)] >= 128) put_pixel(s, x + i, y + j, c);
+}
+
+// Copies an area of the compose surface to the display surface.
+void restore_from_compose(Engine& e, const Rect& r) {
+  Surface& d = e.graphics.display;
+  const Surface& c = e.graphics.compose;
+  if (d.empty() || c.empty()) return;
+  int32_t x0 = std::max(r.left, 0), x1 = std::min({r.right, d.width - 1, c.width - 1});
+  int32_t y0 = std::max(r.top, 0), y1 = std::min({r.bottom, d.height - 1, c.height - 1});
+  for (int32_t y = y0; y <= y1 && x0 <= x1; ++y)
+    std::copy_n(c.row(y) + size_t(x0) * 3, size_t(x1 - x0 + 1) * 3, d.row(y) + size_t(x0) * 3);
+}
+
+void clear_layer_cell(TextState& t, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (t.colour_layer.empty()) return;
+  for (int32_t j = std::max(y, 0); j < std::min(y + h, t.layer_h); ++j)
+    for (int32_t i = std::max(x, 0); i < std::min(x + w, t.layer_w); ++i) {
+      t.alpha_layer[size_t(j) * size_t(t.layer_w) + size_t(i)] = 0;
+      uint8_t* p = t.colour_layer.row(j) + size_t(i) * 3;
+      p[0] = p[1] = p[2] = 0;
+    }
+}
+
+Rect grow(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t colour, OptionFont font, int32_t wrap_x) {
+  TextState& t = e.text;
+  const OptionFontSpec f = font_spec(e, font);
+  const TextWindow& w = t.win;
+  const int32_t limit = f.vertical ? w.lines : w.columns;
+
+  // Layout first, so the whole area can be restored at once before drawing.
+  std::vector<PlacedCell> cells;
+  int32_t widest = 0, on_line = 0;
+  auto cell_xy = [&](int32_t* x, int32_t* y) {
+    if (pos.pixels) {
+      *x = pos.x;
+      *y = pos.y;
+    } else if (f.vertical) {
+      *x = w.origin_x + (w.columns - pos.y - 1) * w.pitch_x;
+      *y = w.origin_y + pos.x * w.pitch_y;
+    } else {
+      *x = w.origin_x + pos.x * w.pitch_x;
+      *y = w.origin_y + pos.y * w.pitch_y;
+    }
+  };
+  for (size_t k = 0; k < text.size(); k += 2) {
+    uint8_t b1 = uint8_t(text[k]);
+    uint8_t b2 = k + 1 < text.size() ? uint8_t(text[k + 1]) : 0;
+    if (b1 == 0 || b2 == 0) break;
+    int32_t x = 0, y = 0;
+    if (pos.pixels && wrap_x > 0 && pos.x + f.glyph_w > wrap_x) {
+      // A text button that wrapped continues at the start of the next line.
+      pos.x = w.origin_x;
+      pos.y += f.pitch_y;
+      on_line = 0;
+    }
+    cell_xy(&x, &y);
+    cells.push_back({x, y, b1, b2});
+    widest = std::max(widest, ++on_line);
+    if (pos.pixels) {
+      if (f.vertical) pos.y += f.pitch_y;
+      else pos.x += f.pitch_x;
+      continue;
+    }
+    ++pos.x;
+    if (pos.x + kinsoku_group(t, text, k + 2) >= limit) {
+      pos.x = 0;
+      ++pos.y;
+      on_line = 0;
+    }
+  }
+  if (!pos.pixels && pos.x != 0) {
+    pos.x = 0;
+    ++pos.y;
+  }
+  widest = std::min(widest, limit);
+
+  // Only cells inside the clip area are drawn.
+  auto inside = [&](const PlacedCell& c) {
+    return c.x >= f.clip.left && c.y >= f.clip.top && c.x + f.glyph_w - 1 <= f.clip.right &&
+           c.y + f.glyph_h - 1 <= f.clip.bottom && c.x >= 0 && c.y >= 0 && c.x + f.glyph_w <= e.app.screen_w &&
+           c.y + f.glyph_h <= e.app.screen_h;
+  };
+  int32_t extra_w = f.shadow ? (t.shadow_offset ? std::abs(t.shadow_dx) : 1) : 0;
+  int32_t extra_h = f.shadow && t.shadow_offset ? std::abs(t.shadow_dy) : 0;
+  if (t.render_type == 2) extra_w = extra_h = 2;
+  Rect area;
+  for (const PlacedCell& c : cells) {
+    if (!inside(c)) continue;
+    if (f.layers) clear_layer_cell(t, c.x, c.y, f.glyph_w, f.glyph_h);
+    area = grow(area, Rect{c.x, c.y, c.x + f.glyph_w - 1 + extra_w, c.y + f.glyph_h - 1 + extra_h});
+  }
+  if (area.empty() || f.glyph_w <= 0 || f.glyph_h <= 0) return widest;
+  // The window's own text is taken out of the cells and the area composed again, so the option is
+  // drawn over the picture and window background alone.
+  if (font == OptionFont::Window) compose(e, &area);
+  restore_from_compose(e, area);
+
+  Surface& screen = e.graphics.display;
+  Rgb ink = rgb_of(colour);
+  ShadowRule shadow{f.shadow, t.shadow_offset, t.shadow_dx, t.shadow_dy};
+  for (const PlacedCell& c : cells) {
+    if (!inside(c)) continue;
+    GlyphRequest req{t.page_face, c.b1, c.b2, f.glyph_w, f.glyph_h, f.bold, f.vertical};
+    if (t.render_type == 1 || t.render_type == 2) {
+      GlyphRequest plain = req;
+      plain.bold = false;
+      std::vector<uint8_t> px = fonts(e).draw_cell(plain, 1);
+      if (t.render_type == 2) {
+        static const int32_t kOutline[4][2] = {{1, 0}, {0, 1}, {2, 1}, {1, 2}};
+        for (const auto& o : kOutline) draw_plain(screen, px, f.glyph_w, f.glyph_h, c.x + o[0], c.y + o[1], Rgb{0, 0, 0});
+        draw_plain(screen, px, f.glyph_w, f.glyph_h, c.x + 1, c.y + 1, ink);
+      } else {
+        draw_plain(screen, px, f.glyph_w, f.glyph_h, c.x, c.y, ink);
+      }
+    } else if (f.layers) {
+      blend_glyph(t, screen, fonts(e).coverage(req), f.glyph_w, f.glyph_h, c.x, c.y, ink, f.shadow);
+    } else {
+      blend_cell(screen, nullptr, fonts(e).coverage(req), f.glyph_w, f.glyph_h, c.x, c.y, ink, shadow);
+    }
+  }
+  present_area(e, area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
+  return widest;
+}
+
+}  // namespace kv

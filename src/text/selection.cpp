@@ -1,0 +1,271 @@
+// The selection loop: lays the options out, follows the mouse and the cursor keys, and returns the
+// option the player chose. Normal mode draws in the text window; menu mode draws over the whole
+// screen for the right-click menu and the save/load screens.
+#include "text/selection.h"
+
+#include <algorithm>
+
+#include "app/engine.h"
+#include "app/pump.h"
+#include "graphics/blend.h"
+#include "graphics/compositor.h"
+#include "graphics/scene.h"
+#include "graphics/screen.h"
+#include "persist/lookback.h"
+#include "persist/rmenu.h"
+#include "sound/sound.h"
+#include "text/text_window.h"
+
+namespace kv {
+
+namespace {
+
+using platform::Key;
+using platform::MsgId;
+
+constexpr uint32_t kArrowRepeatMs = 125;
+
+void play_voice(Engine& e, const std::string& file) {
+  if (!file.empty()) sound_play_system_sound(e, file);
+}
+
+// Where each option lies, for drawing it again and for the hit test.
+struct Layout {
+  bool menu = false;
+  std::vector<int32_t> first_line;  // normal mode: the line each option starts on
+  int32_t end_line = 0;             // the line after the last option
+  int32_t start_column = 0;
+  int32_t widest = 0;               // characters
+  // Menu mode: the left x and the line height; option k spans [top(k), top(k) + line height).
+  int32_t left_x = 0, line_height = 0, longest_bytes = 0, half = 0;
+
+  int32_t menu_top(Engine& e, int32_t k) const { return e.app.screen_h / 2 - (half - k) * line_height; }
+};
+
+class SelectionLoop {
+ public:
+  SelectionLoop(Engine& e, const std::vector<std::string>& options, bool menu)
+      : e_(e), t_(e.text), s_(e.text.select), in_(e.app.input), options_(options) {
+    lay_.menu = menu;
+  }
+
+  int32_t run() {
+    s_.highlight = -1;
+    if (options_.empty()) return -1;
+    play_voice(e_, lay_.menu ? s_.menu_voices[kMenuEntry] : s_.entry_voice);
+    t_.wait_interrupted = false;
+    in_.skip_mode = false;
+    if (lay_.menu) prepare_menu_screen();
+    else show_window();
+    layout();
+    e_.platform.queue().remove_all(MsgId::LButtonUp);
+    e_.platform.queue().remove_all(MsgId::Char);
+    in_.left_click = in_.right_click = false;
+    post_pointer();
+
+    bool arrow_ready = true;
+    uint32_t last_arrow = 0;
+    while (!e_.app.reset_request && !e_.app.quit) {
+      bool handled = pump_or_idle(e_);
+      if (handled) {
+        uint32_t now = e_.platform.now_ms();
+        if (arrow_ready || now - last_arrow >= kArrowRepeatMs) {
+          bool up = key_held(e_, Key::Up), down = key_held(e_, Key::Down);
+          if (up || down) {
+            move_to(up ? step_back() : step_forward());
+            arrow_ready = false;
+            last_arrow = now;
+          }
+        }
+        int32_t id = in_.last_msg_id;
+        if (id == int32_t(MsgId::MouseMove) || id == int32_t(MsgId::LButtonDown) || id == int32_t(MsgId::LButtonUp))
+          set_highlight(hit(in_.last_param, in_.pointer_y));
+        if (in_.left_click) {
+          in_.left_click = false;
+          if (s_.highlight >= 0) {
+            int32_t chosen = s_.highlight;
+            play_voice(e_, lay_.menu ? s_.menu_voices[kMenuDecide] : s_.decide_voice);
+            draw(chosen, false);
+            s_.highlight = -1;
+            return chosen;
+          }
+        }
+        if (!lay_.menu && id == int32_t(MsgId::Wheel) && in_.last_param > 0) {
+          in_.last_msg_id = 0;
+          run_lookback(e_);
+        }
+        if (in_.right_click || key_held(e_, Key::Escape)) {
+          while (key_held(e_, Key::Escape)) pump_or_idle(e_);
+          in_.right_click = false;
+          if (s_.highlight >= 0) draw(s_.highlight, false);
+          s_.highlight = -1;
+          if (lay_.menu) {
+            play_voice(e_, s_.menu_voices[kMenuCancel]);
+            return -1;
+          }
+          if (right_click_menu()) return -1;
+        }
+      }
+      if (!lay_.menu) animation_tick(e_);
+    }
+    return -1;
+  }
+
+ private:
+  // Normal mode: the window comes onto the screen (at once when it is there already).
+  void show_window() {
+    t_.window_visible = true;
+    if (t_.window_shown) {
+      add_dirty_all(e_);
+      show_dirty(e_);
+    } else {
+      show_window_with_effect(e_, true);
+      t_.window_shown = true;
+    }
+  }
+
+  // Menu mode: the screen without the text window, filtered by the menu window colour.
+  void prepare_menu_screen() {
+    GraphicsState& g = e_.graphics;
+    bool visible = t_.window_visible;
+    t_.window_visible = false;
+    compose(e_, nullptr);
+    t_.window_visible = visible;
+    int32_t c = s_.menu_window.colour;
+    if ((c & 0xFFFFFF) != 0xFFFFFF) {
+      for (int32_t y = 0; y < g.compose.height; ++y)
+        tint_pixels(g.compose.row(y), g.compose.width, uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+    }
+    if (g.display.width == g.compose.width && g.display.height == g.compose.height)
+      g.display.pixels = g.compose.pixels;
+    present_display(e_);
+  }
+
+  void layout() {
+    if (lay_.menu) {
+      const MenuWindowLayout& m = s_.menu_window;
+      for (const std::string& o : options_) lay_.longest_bytes = std::max(lay_.longest_bytes, int32_t(o.size()));
+      lay_.left_x = e_.app.screen_w / 2 - m.glyph_w * lay_.longest_bytes / 4;
+      lay_.line_height = m.pitch_y;
+      lay_.half = int32_t(options_.size()) / 2;
+    } else {
+      lay_.start_column = t_.cur.column;
+      lay_.end_line = t_.cur.line;
+    }
+    for (size_t k = 0; k < options_.size(); ++k) {
+      if (!lay_.menu) lay_.first_line.push_back(lay_.end_line);
+      lay_.widest = std::max(lay_.widest, draw(int32_t(k), false));
+      lay_.end_line = next_line_;
+    }
+  }
+
+  // Draws option k in the normal or the mouse-over colour; returns its width in characters.
+  int32_t draw(int32_t k, bool over) {
+    int32_t colour = lay_.menu ? (over ? s_.menu_over_colour : s_.menu_normal_colour)
+                               : (over ? s_.over_colour : s_.normal_colour);
+    if (lay_.menu) {
+      OptionPos pos{true, lay_.left_x, lay_.menu_top(e_, k)};
+      return draw_option(e_, options_[size_t(k)], pos, colour, OptionFont::Menu);
+    }
+    OptionPos pos{false, lay_.start_column, lay_.first_line[size_t(k)]};
+    int32_t w = draw_option(e_, options_[size_t(k)], pos, colour, OptionFont::Window);
+    next_line_ = pos.y;
+    return w;
+  }
+
+  // Left edge of the hit area and of the pointer target: the starting column's pixel position.
+  int32_t left_edge() const {
+    if (lay_.menu) return lay_.left_x;
+    return t_.win.origin_x + lay_.start_column * t_.win.pitch_x;
+  }
+
+  int32_t option_top(int32_t k) const {
+    if (lay_.menu) return e_.app.screen_h / 2 - (lay_.half - k) * lay_.line_height;
+    return t_.win.origin_y + lay_.first_line[size_t(k)] * t_.win.pitch_y;
+  }
+
+  int32_t hit(int32_t x, int32_t y) const {
+    int32_t n = int32_t(options_.size());
+    if (lay_.menu) {
+      int32_t right = lay_.left_x + (lay_.longest_bytes + 1) / 2 * s_.menu_window.pitch_x;
+      if (x < lay_.left_x || x >= right) return -1;
+      for (int32_t k = 0; k < n; ++k)
+        if (y >= option_top(k) && y < option_top(k) + lay_.line_height) return k;
+      return -1;
+    }
+    const TextWindow& w = t_.win;
+    if (x <= left_edge() || x > w.origin_x + (lay_.start_column + lay_.widest) * w.pitch_x) return -1;
+    for (int32_t k = 0; k < n; ++k) {
+      int32_t next = k + 1 < n ? lay_.first_line[size_t(k) + 1] : lay_.end_line;
+      if (y >= option_top(k) && y < w.origin_y + next * w.pitch_y) return k;
+    }
+    return -1;
+  }
+
+  void set_highlight(int32_t k) {
+    if (k == s_.highlight) return;
+    if (k >= 0) play_voice(e_, lay_.menu ? s_.menu_voices[kMenuOver] : s_.over_voice);
+    if (s_.highlight >= 0) draw(s_.highlight, false);
+    if (k >= 0) draw(k, true);
+    s_.highlight = k;
+  }
+
+  int32_t step_back() const {
+    int32_t n = int32_t(options_.size());
+    return s_.highlight <= 0 ? n - 1 : s_.highlight - 1;
+  }
+  int32_t step_forward() const {
+    int32_t n = int32_t(options_.size());
+    return s_.highlight + 1 >= n ? 0 : s_.highlight + 1;
+  }
+
+  // Moves the pointer onto option k; the move it causes highlights the option.
+  void move_to(int32_t k) {
+    int32_t x = lay_.menu ? left_edge() : left_edge() + 1;
+    int32_t y = option_top(k);
+    e_.platform.warp_mouse(x, y);
+    set_highlight(k);
+  }
+
+  void post_pointer() {
+    if (e_.script.modes.lumiro) return;
+    e_.platform.queue().post({MsgId::MouseMove, 0, e_.platform.mouse_x(), e_.platform.mouse_y()});
+  }
+
+  // The right-click menu during a selection; true when its action ends the selection.
+  bool right_click_menu() {
+    if (right_click_action(e_)) {
+      t_.wait_interrupted = true;
+      if (e_.script.rclick_routine_active) e_.script.rclick_interrupted = 3;
+      return true;
+    }
+    // The menu restored the screen; the options are drawn again and the pointer looked at afresh.
+    for (size_t k = 0; k < options_.size(); ++k) draw(int32_t(k), false);
+    post_pointer();
+    return false;
+  }
+
+  Engine& e_;
+  TextState& t_;
+  SelectionState& s_;
+  InputState& in_;
+  const std::vector<std::string>& options_;
+  Layout lay_;
+  int32_t next_line_ = 0;  // the line after the option drawn last
+};
+
+}  // namespace
+
+int32_t run_selection(Engine& e, const std::vector<std::string>& options) {
+  return SelectionLoop(e, options, false).run();
+}
+
+int32_t run_selection_menu(Engine& e, const std::vector<std::string>& options) {
+  return SelectionLoop(e, options, true).run();
+}
+
+void selection_reinit_defaults(Engine& e) {
+  e.text.select = SelectionState{};
+}
+
+}  // namespace kv
