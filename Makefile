@@ -7,7 +7,10 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 CHECK := build/check
 
-.PHONY: setup build run test bench fuzz clean
+# make install [PREFIX=/usr/local] [DESTDIR=...]; make uninstall removes what install put there.
+PREFIX ?= /usr/local
+
+.PHONY: setup build run test bench fuzz clean install uninstall
 
 setup:
 	./scripts/setup
@@ -43,6 +46,16 @@ bench: setup $(RELEASE)/build.ninja
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_FUZZ=ON -DKV_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+uninstall:
+	@if [ -f $(RELEASE)/install_manifest.txt ]; then \
+	  xargs -d '\n' rm -fv < $(RELEASE)/install_manifest.txt; \
+	else \
+	  echo "nothing recorded: run make install first"; \
+	fi
 
 clean:
 	rm -rf build out

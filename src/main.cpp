@@ -10,7 +10,9 @@
 #include "app/engine.h"
 #include "app/options.h"
 #include "app/single_instance.h"
+#include "app/autoplay.h"
 #include "app/startup.h"
+#include "check/script_check.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (opts.check) return kv::run_script_check(opts);
+
   kv::platform::InputScript input;
   if (!opts.input_file.empty()) {
     std::ifstream in(opts.input_file);
@@ -102,5 +106,8 @@ int main(int argc, char** argv) {
   }
   // Relative names of the engine resolve in the game folder; the current folder follows it as well.
   if (::chdir(engine.app.program_dir.c_str()) != 0) std::perror("kalvoret: chdir");
-  return kv::run_engine(engine);
+  if (opts.autoplay) engine.app.autoplay.rng.seed(opts.autoplay_seed);
+  int status = kv::run_engine(engine);
+  if (opts.autoplay) kv::autoplay_report(engine);
+  return status;
 }

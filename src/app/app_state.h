@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/autoplay_state.h"
+
 namespace kv {
 
 struct InputState {
@@ -47,6 +49,7 @@ struct AppState {
 
   InputState input;
   MenuState menu;
+  AutoplayState autoplay;
 };
 
 }  // namespace kv

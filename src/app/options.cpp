@@ -21,12 +21,19 @@ const char* usage_text() {
          "  --codepage N       script code page: 932 (Japanese, default) or 936 (Chinese)\n"
          "  --save-dir DIR     folder for save and global files when the script names none\n"
          "  --audio-out FILE   write everything the mixer plays to a WAV file\n"
+         "author tools:\n"
+         "  --check            check the script without running it; findings as FILE:LINE: message\n"
+         "  --autoplay[=SEED]  play unattended: click through text, choose options and buttons at\n"
+         "                     random (the same seed takes the same route); headless unless --window\n"
+         "  --coverage FILE    with --autoplay: write how often each label was reached\n"
+         "  --window           with --autoplay: play in a window\n"
          "  --help, --version\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
   ParsedOptions r;
   Options& o = r.options;
+  bool window_asked = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -43,11 +50,18 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (!parse_u32(v, out)) r.error = a + ": not a number: " + v;
     };
     if (a == "--headless") o.headless = true;
+    else if (a == "--window") window_asked = true;
     else if (a == "--input") value(&o.input_file);
     else if (a == "--autoclick") number(&o.autoclick_ms);
     else if (a == "--exit-after") number(&o.exit_after_ms);
     else if (a == "--save-dir") value(&o.save_dir);
     else if (a == "--audio-out") value(&o.audio_out);
+    else if (a == "--check") o.check = true;
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a.rfind("--autoplay=", 0) == 0) {
+      o.autoplay = true;
+      if (!parse_u32(a.substr(11), &o.autoplay_seed)) r.error = "--autoplay: not a number: " + a.substr(11);
+    } else if (a == "--coverage") value(&o.coverage_file);
     else if (a == "--codepage") {
       uint32_t cp = 0;
       number(&cp);
@@ -59,6 +73,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     else if (o.game_dir.empty()) o.game_dir = a;
     else r.error = "more than one game folder given";
     if (!r.error.empty()) return r;
+  }
+  if (!o.coverage_file.empty() && !o.autoplay) r.error = "--coverage needs --autoplay";
+  // Autoplay runs headless unless a window was asked for, and clicks through text on its own.
+  if (o.autoplay) {
+    if (!window_asked) o.headless = true;
+    if (o.autoclick_ms == 0) o.autoclick_ms = 50;
   }
   if (o.headless) o.single_instance = false;
   return r;

@@ -17,6 +17,10 @@ struct Options {
   std::string audio_out;      // WAV file receiving everything the mixer produced
   std::string game_dir;       // empty: decided by the program (executable's folder or current folder)
   bool single_instance = true;
+  bool check = false;         // `--check`: the static script check instead of a run
+  bool autoplay = false;      // `--autoplay[=SEED]`: unattended play with random choices
+  uint32_t autoplay_seed = 1;
+  std::string coverage_file;  // `--coverage FILE`: per-label coverage of an autoplay run
 };
 
 struct ParsedOptions {

@@ -122,7 +122,10 @@ int run_engine(Engine& e, std::optional<ScriptError>* error_out) {
   int status = 0;
   try {
     try {
+      e.script.game_id = peek_game_id(e);
       e.platform.create_window(e.app.screen_w, e.app.screen_h);
+      // The game's own name is the caption until the script sets one.
+      if (!e.script.game_id.empty()) e.platform.set_caption(e.codepage.to_utf8(e.script.game_id));
       if (e.options.exit_after_ms) e.platform.set_exit_after(e.options.exit_after_ms);
       if (e.options.autoclick_ms) e.platform.set_autoclick(e.options.autoclick_ms);
       once_per_process(e);

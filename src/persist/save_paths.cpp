@@ -56,7 +56,7 @@ std::string relative_folder(const Engine& e, std::string_view dir) {
 
 }  // namespace
 
-std::string data_home_folder(std::string_view game_dir) {
+std::string data_home_folder(std::string_view game_dir, std::string_view game_id) {
   std::string dir(game_dir);
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::string base;
@@ -66,6 +66,13 @@ std::string data_home_folder(std::string_view game_dir) {
   } else {
     const char* home = std::getenv("HOME");
     base = std::string(home && *home ? home : "/tmp") + "/.local/share";
+  }
+  if (!game_id.empty()) {
+    // The id becomes one folder name: no separators, no control bytes, not "." or "..".
+    std::string id;
+    for (char c : game_id) id += (c == '/' || c == '\\' || (unsigned char)c < 0x20) ? '_' : c;
+    if (id == "." || id == "..") id = "_";
+    return base + "/kalvoret/" + id + "/";
   }
   char hash[17];
   std::snprintf(hash, sizeof hash, "%08x", unsigned(fnv1a(dir) & 0xFFFFFFFFu));
@@ -81,7 +88,7 @@ const std::string& save_base_folder(Engine& e) {
     base = e.app.save_dir;
   } else {
     const std::string game = e.app.program_dir.empty() ? std::string("./") : e.app.program_dir;
-    const std::string own = data_home_folder(game);
+    const std::string own = data_home_folder(game, e.codepage.to_utf8(e.script.game_id));
     std::error_code ec;
     if (fs::is_directory(own, ec) && holds_player_files(own)) base = own;
     else if (::access(game.c_str(), W_OK) == 0) base = game;

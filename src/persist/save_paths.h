@@ -24,7 +24,8 @@ std::string screenshot_file_name(int32_t slot);
 std::string env_path(Engine& e);
 // Creates the folders of `path` as needed; false when they cannot be made.
 bool make_folders_for(const std::string& path);
-// The folder under the player's data home for a game folder (exposed for tests).
-std::string data_home_folder(std::string_view game_dir);
+// The folder under the player's data home for a game folder (exposed for tests): named by the game's
+// `;gameid` (UTF-8) when it has one, else by the folder's name and a hash of its path.
+std::string data_home_folder(std::string_view game_dir, std::string_view game_id = {});
 
 }  // namespace kv

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "app/autoplay.h"
 #include "app/engine.h"
 #include "archive/file_resolver.h"
 #include "script/error_report.h"
@@ -47,6 +52,38 @@ void load_numbered_files(Engine& e) {
 }
 
 }  // namespace
+
+std::string peek_game_id(Engine& e) {
+  std::string head;
+  unsigned char key = 0;
+  std::optional<std::string> path = resolve_game_file(e, "0.txt");
+  if (!path) path = resolve_game_file(e, "00.txt");
+  if (!path && (path = resolve_game_file(e, "kalvtxt.zat"))) key = kZatKey;
+  else if (!path && (path = resolve_game_file(e, "kalvtxt.dat"))) key = kDatKey;
+  if (!path) return "";
+  if (std::FILE* f = std::fopen(path->c_str(), "rb")) {
+    char buf[4096];
+    head.assign(buf, std::fread(buf, 1, sizeof buf, f));
+    std::fclose(f);
+  }
+  for (char& c : head) c = char((unsigned char)c ^ key);
+  // Only the comment lines at the very top count, so a `;gameid` later in a script means nothing.
+  size_t p = 0;
+  for (int line = 0; line < 16 && p < head.size() && head[p] == ';'; ++line) {
+    size_t end = head.find('\n', p);
+    if (end == std::string::npos) end = head.size();
+    std::string_view text(head.data() + p, end - p);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (text.substr(0, 8) == ";gameid " || text.substr(0, 8) == ";gameid\t") {
+      text.remove_prefix(8);
+      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+      return std::string(text);
+    }
+    p = end + 1;
+  }
+  return "";
+}
 
 void load_script(Engine& e) {
   e.script.buffer.clear();
@@ -135,6 +172,11 @@ void jump_to_label(Engine& e, std::string_view name) {
   if (p < 0) script_error(e, "ラベルエラー", "ラベル*" + script_text(e, name) + "は存在しません");
   e.script.pos = p;
   e.script.label_log.add(name);
+  if (e.options.autoplay) {
+    std::string lower(name);
+    for (char& c : lower) c = char(std::tolower((unsigned char)c));
+    autoplay_reached(e, lower);
+  }
 }
 
 bool stack_full(const Engine& e, int entries) { return e.script.depth + entries > kCallStackSize; }

@@ -1,5 +1,6 @@
 // Loading the script into the script buffer, the first-line headers, and the label table.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace kv {
@@ -11,6 +12,9 @@ constexpr unsigned char kZatKey = 0x84;
 constexpr unsigned char kDatKey = 0x4B;
 
 void load_script(Engine& e);
+// The name a `;gameid NAME` line among the script's first comment lines gives the game (bytes in the
+// game's code page), or "". Read before the script itself, since the save folder depends on it.
+std::string peek_game_id(Engine& e);
 // Applies the ;mode / ;value headers at the start of the buffer.
 void apply_script_headers(Engine& e);
 void build_label_table(Engine& e);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/engine.h"
 #include "app/pump.h"
 #include "persist/save_game.h"
@@ -207,6 +208,7 @@ void run_loop(Engine& e, RunMode mode) {
       case kLabel:
         ++s.pos;
         s.label_log.add(read_token(e, token));
+        autoplay_reached(e, token.view());
         continue;
       case kComment:
         s.pos = int32_t(strchrnul(buf + s.pos, '\n') - buf);

@@ -90,6 +90,7 @@ struct ScriptState {
   std::vector<std::string> user_commands;           // `defsub` names, lower case, in definition order
   std::unordered_set<std::string> user_command_set;  // the same names, for the dispatcher's test
 
+  std::string game_id;  // `;gameid NAME`, in the game's code page; "" when the script names none
   NameLog label_log;
   NameLog file_log;
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/autoplay.h"
 #include "app/engine.h"
 #include "app/pump.h"
 #include "archive/archive_index.h"
@@ -99,6 +100,7 @@ void play_movie_blocking(Engine& e, std::shared_ptr<MoviePlayer> player, bool cl
     movie_tick(e);
     if (click && e.app.input.left_click) break;
     if (e.movie.player->finished()) break;
+    if (autoplay_on(e)) break;  // an unattended run skips movies after their first frame
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
@@ -62,6 +63,13 @@ class ButtonWait {
     in_.left_click = in_.right_click = false;
 
     show_initial_state();
+    if (autoplay_on(e_) && !b_.table.empty()) {
+      // An unattended run presses a random button of the table after a moment, as a player would.
+      t0_ = e_.platform.now_ms();
+      t0_set_ = true;
+      pump_or_idle(e_);
+      return finish(b_.table[size_t(autoplay_pick(e_, int32_t(b_.table.size())))].number);
+    }
     if (text_style_ && ((in_.skip_mode && t_.autoclick_ms == 0) || skip_key(e_))) return finish(0);
     for (size_t k = 0; k < b_.table.size(); ++k)
       if (button_kind(b_.table[k]) == ButtonKind::CustomSelection) draw_csel(b_.table[k], false);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/autoplay.h"
 #include "app/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
@@ -58,6 +59,13 @@ class SelectionLoop {
     if (lay_.menu) prepare_menu_screen();
     else show_window();
     layout();
+    if (!lay_.menu && autoplay_on(e_)) {
+      // An unattended run decides at once, as a click on a random option would.
+      pump_or_idle(e_);
+      int32_t k = autoplay_pick(e_, int32_t(options_.size()));
+      play_voice(e_, s_.decide_voice);
+      return k;
+    }
     e_.platform.queue().remove_all(MsgId::LButtonUp);
     e_.platform.queue().remove_all(MsgId::Char);
     in_.left_click = in_.right_click = false;

@@ -1,0 +1,213 @@
+#include "check/script_check.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/engine.h"
+#include "app/startup.h"
+#include "archive/archive_index.h"
+#include "archive/file_resolver.h"
+#include "check/script_walk.h"
+#include "graphics/image_spec.h"
+#include "script/command_table.h"
+#include "script/error_report.h"
+#include "script/loader.h"
+
+namespace kv {
+namespace {
+
+// Commands whose argument count is fixed (max -1: any number from min on).
+struct Form {
+  std::string_view name;
+  int min, max;
+};
+constexpr Form kForms[] = {
+    {"goto", 1, 1},     {"gosub", 1, 1},     {"csp", 1, 1},       {"msp", 3, 4},       {"amsp", 3, 4},
+    {"vsp", 2, 2},      {"cell", 2, 2},      {"lsp", 2, 5},       {"lsph", 2, 5},      {"dwave", 2, 2},
+    {"dwaveloop", 2, 2}, {"dwaveload", 2, 2}, {"dwavestop", 1, 1}, {"mov", 2, 2},       {"add", 2, 2},
+    {"sub", 2, 2},      {"inc", 1, 1},       {"dec", 1, 1},       {"itoa", 2, 2},      {"atoi", 2, 2},
+    {"len", 2, 2},      {"rnd", 2, 2},       {"rnd2", 3, 3},      {"wait", 1, 1},      {"delay", 1, 1},
+    {"wave", 1, 1},     {"waveloop", 1, 1},  {"play", 1, 1},      {"playonce", 1, 1},  {"mp3", 1, 1},
+    {"bgm", 1, 1},      {"bgmonce", 1, 1},   {"mp3loop", 1, 1},   {"mp3save", 1, 1},   {"bgmsave", 1, 1},
+    {"loopbgm", 2, 2},  {"avi", 2, 2},       {"mpegplay", 2, 2},  {"mpegplay2", 3, 3}, {"btndef", 1, 1},
+    {"spbtn", 2, 2},    {"btn", 7, 7},       {"spwait", 1, 1},    {"select", 2, -1},   {"selgosub", 2, -1},
+    {"selnum", 2, -1},
+};
+
+enum class FileKind { Image, Sound, Movie };
+struct FileArg {
+  std::string_view name;
+  int index;
+  FileKind kind;
+};
+constexpr FileArg kFileArgs[] = {
+    {"lsp", 1, FileKind::Image},       {"lsph", 1, FileKind::Image},      {"bg", 0, FileKind::Image},
+    {"ld", 1, FileKind::Image},        {"btndef", 0, FileKind::Image},    {"dwave", 1, FileKind::Sound},
+    {"dwaveloop", 1, FileKind::Sound}, {"dwaveload", 1, FileKind::Sound}, {"wave", 0, FileKind::Sound},
+    {"waveloop", 0, FileKind::Sound},  {"play", 0, FileKind::Sound},      {"playonce", 0, FileKind::Sound},
+    {"mp3", 0, FileKind::Sound},       {"bgm", 0, FileKind::Sound},       {"bgmonce", 0, FileKind::Sound},
+    {"mp3loop", 0, FileKind::Sound},   {"mp3save", 0, FileKind::Sound},   {"bgmsave", 0, FileKind::Sound},
+    {"loopbgm", 0, FileKind::Sound},   {"loopbgm", 1, FileKind::Sound},   {"avi", 0, FileKind::Movie},
+    {"mpegplay", 0, FileKind::Movie},  {"mpegplay2", 1, FileKind::Movie}, {"movie", 0, FileKind::Movie},
+};
+
+// "0.txt:12": the numbered file and line of a script position.
+std::string finding_place(const Engine& e, int32_t pos) {
+  ScriptLocation loc = locate(e, pos);
+  return std::to_string(loc.file) + ".txt:" + std::to_string(loc.line);
+}
+
+bool voice_token(std::string_view w) {
+  if (w.size() > 1 && w[0] == 'v') return true;
+  return w.size() > 2 && (w[0] == 'd' || w[0] == 'm') && w[1] == 'v';
+}
+
+class Checker {
+ public:
+  explicit Checker(Engine& e) : e_(e), b_(e.script.buffer) {}
+
+  std::vector<CheckFinding> run() {
+    ScriptOutline outline = outline_script(b_, e_.codepage);
+    std::unordered_map<std::string, int32_t> labels;
+    for (const LabelDef& l : outline.labels) {
+      auto [it, fresh] = labels.emplace(l.name, l.pos);
+      if (!fresh) add(l.pos, "label *" + text(l.name) + " is defined twice (first at " + where(it->second) + ")");
+    }
+    std::unordered_set<std::string> user;
+    for (const Statement& st : outline.statements)
+      if (st.name == "defsub" && !st.args.empty()) user.insert(lower(arg_text(st.args[0])));
+
+    std::vector<int32_t> open_for;
+    for (const Statement& st : outline.statements) {
+      std::string_view name = st.name;
+      bool builtin_only = !name.empty() && name[0] == '_';
+      if (builtin_only) name.remove_prefix(1);
+      bool is_user = !builtin_only && user.count(std::string(name));
+      if (!is_user && !find_command(name) && !voice_token(name)) {
+        add(st.pos, "unknown command '" + std::string(name) + "'");
+        continue;
+      }
+      for (const ArgSpan& a : st.args) {
+        if (a.end > a.begin && b_[size_t(a.begin)] == '*' && a.end - a.begin > 1) {
+          std::string label = lower(arg_text({a.begin + 1, a.end}));
+          if (word_only(label) && !labels.count(label)) add(a.begin, "label *" + text(label) + " is not defined");
+        }
+      }
+      if (is_user) continue;
+      if (name == "for") open_for.push_back(st.pos);
+      else if (name == "next") {
+        if (open_for.empty()) add(st.pos, "'next' without 'for'");
+        else open_for.pop_back();
+      }
+      check_form(st, name);
+      check_files(st, name);
+      if (voice_token(name) && !find_command(name)) check_voice(st, name);
+    }
+    for (int32_t p : open_for) add(p, "'for' without 'next'");
+    std::stable_sort(out_.begin(), out_.end(), [](const CheckFinding& a, const CheckFinding& b) { return a.pos < b.pos; });
+    return std::move(out_);
+  }
+
+ private:
+  void add(int32_t pos, std::string message) { out_.push_back({pos, std::move(message)}); }
+  std::string text(std::string_view bytes) const { return script_text(e_, bytes); }
+  std::string where(int32_t pos) const { return finding_place(e_, pos); }
+  std::string arg_text(ArgSpan a) const { return b_.substr(size_t(a.begin), size_t(a.end - a.begin)); }
+  static std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower((unsigned char)c));
+    return s;
+  }
+  static bool word_only(std::string_view s) {
+    for (char c : s)
+      if (!std::isalnum((unsigned char)c) && c != '_') return false;
+    return !s.empty();
+  }
+
+  void check_form(const Statement& st, std::string_view name) {
+    for (const Form& f : kForms) {
+      if (f.name != name) continue;
+      int n = int(st.args.size());
+      bool pairs = name == "select" || name == "selgosub";
+      if (n < f.min || (f.max >= 0 && n > f.max) || (pairs && n % 2 != 0)) {
+        std::string expects = f.max < 0 ? (pairs ? "text and label pairs" : "at least " + std::to_string(f.min))
+                                         : (f.min == f.max ? std::to_string(f.min) : std::to_string(f.min) + " to " + std::to_string(f.max));
+        const char* noun = f.min == 1 && f.max == 1 ? " argument, " : " arguments, ";
+        add(st.pos, "'" + std::string(name) + "' takes " + expects + noun + std::to_string(n) + " given");
+      }
+      return;
+    }
+  }
+
+  bool file_exists(const std::string& name) {
+    if (resolve_game_file(e_, name)) return true;
+    return archive_lookup(e_, name).has_value();
+  }
+
+  void check_files(const Statement& st, std::string_view name) {
+    for (const FileArg& f : kFileArgs) {
+      if (f.name != name || size_t(f.index) >= st.args.size()) continue;
+      std::string lit;
+      if (!literal_string(b_, st.args[size_t(f.index)], &lit) || lit.empty()) continue;
+      std::string file = lit;
+      if (f.kind == FileKind::Image) {
+        if (name == "bg" && (lit == "black" || lit == "white" || lit[0] == '#')) continue;
+        ImageSpec spec = parse_image_spec(lit);
+        if (spec.error != ImageSpecError::None || spec.layer || spec.text || spec.file.empty()) continue;
+        file = spec.file;
+        if (file_exists(file) || file_exists(jpeg_retry_name(file))) continue;
+      } else {
+        if ((name == "play" || name == "playonce") && lit[0] == '*') continue;  // a CD track
+        if (file_exists(file)) continue;
+      }
+      const char* kind = f.kind == FileKind::Image ? "picture" : f.kind == FileKind::Sound ? "sound" : "movie";
+      add(st.args[size_t(f.index)].begin, std::string(kind) + " file \"" + text(file) + "\" not found");
+    }
+  }
+
+  // Voice tokens name files in the voice folder: v<name> and dv<name> a WAV, mv<name> an MP3.
+  void check_voice(const Statement& st, std::string_view name) {
+    bool mp3 = name[0] == 'm';
+    std::string_view rest = name.substr(name[0] == 'v' ? 1 : 2);
+    std::string file = "voice\\" + std::string(rest) + (mp3 ? ".mp3" : ".wav");
+    if (!file_exists(file)) add(st.pos, "voice file \"" + file + "\" not found");
+  }
+
+  Engine& e_;
+  const std::string& b_;
+  std::vector<CheckFinding> out_;
+};
+
+}  // namespace
+
+std::vector<CheckFinding> check_script(Engine& e) { return Checker(e).run(); }
+
+std::string format_finding(const Engine& e, const CheckFinding& f) {
+  return finding_place(e, f.pos) + ": " + f.message;
+}
+
+int run_script_check(const Options& options) {
+  Options o = options;
+  o.headless = true;
+  o.single_instance = false;
+  Engine e(platform::make_headless_platform(), o);
+  std::string err = prepare_folders(e, o.game_dir);
+  if (!err.empty()) {
+    std::fprintf(stderr, "kalvoret: %s\n", err.c_str());
+    return 2;
+  }
+  if (::chdir(e.app.program_dir.c_str()) != 0) std::perror("kalvoret: chdir");
+  load_script(e);
+  e.archive.enabled = true;
+  build_archive_index(e);
+  std::vector<CheckFinding> findings = check_script(e);
+  for (const CheckFinding& f : findings) std::printf("%s\n", format_finding(e, f).c_str());
+  if (!findings.empty()) std::fprintf(stderr, "kalvoret: %zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");
+  return findings.empty() ? 0 : 1;
+}
+
+}  // namespace kv

@@ -1,0 +1,31 @@
+// The static script check for authors: reads the loaded script the way the run loop splits it
+// (labels, comments, display-text lines, commands separated by ':') without running anything, and
+// reports unknown commands, missing and doubled labels, unbalanced for/next, files named by literal
+// arguments that exist neither in the game folder nor in its archives, and wrong argument counts of
+// commands whose form is fixed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct Engine;
+struct Options;
+
+struct CheckFinding {
+  int32_t pos = 0;      // script position
+  std::string message;  // UTF-8
+};
+
+// Checks the script loaded into the engine; the findings are in script order.
+std::vector<CheckFinding> check_script(Engine& e);
+
+// "0.txt:12: message" for a finding, with the numbered file it came from.
+std::string format_finding(const Engine& e, const CheckFinding& f);
+
+// `kalvoret --check`: loads the game folder's script, prints the findings on stdout and returns the
+// exit status (0 clean, 1 with findings, 2 when there is no script).
+int run_script_check(const Options& options);
+
+}  // namespace kv

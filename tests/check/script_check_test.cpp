@@ -1,0 +1,105 @@
+// The static script check: each kind of finding in a small game folder, and none in the demo game.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "support/harness.h"
+
+namespace kv::test {
+namespace {
+
+struct CheckRun {
+  int status = -1;
+  std::string out;
+};
+
+CheckRun check_folder(const std::string& dir) {
+  std::string cmd = std::string(KV_BINARY) + " --check '" + dir + "' 2>/dev/null";
+  CheckRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(ScriptCheck, ReportsEachKindOfFindingWithFileAndLine) {
+  TempDir dir;
+  dir.write("0.txt",
+            "*define\n"                                   // 1
+            "defsub greet\n"                              // 2
+            "game\n"                                      // 3
+            "*start\n"                                    // 4
+            "greet\n"                                     // 5: user-defined, known
+            "frobnicate 1,2\n"                            // 6: unknown command
+            "goto *nowhere\n"                             // 7: label not defined
+            "*start\n"                                    // 8: label defined twice
+            "for %1=1 to 3\n"                             // 9: for without next
+            "lsp 1,\":a;pics\\missing.bmp\",0,0\n"        // 10: picture not found
+            "lsp 2,\":a;pics\\here.bmp\",0,0\n"           // 11: found (another case)
+            "dwave 1,\"se\\gone.wav\"\n"                  // 12: sound not found
+            "wait\n"                                      // 13: wrong argument count
+            "select \"one\",*start,\n"                    // 14: options continue on the next line
+            "       \"two\",*greet\n"                     // 15
+            "next\n"                                      // 16: closes the for
+            "next\n"                                      // 17: next without for
+            "if %1==2 gosub *lost\n"                      // 18: label in an if's command
+            "mov %2,3 * 4 :wait 1 ;comment *notalabel\n"  // 19: fine
+            "あいう*nolabel\n"                             // 20: display text
+            "end\n"
+            "*greet\n"
+            "return\n");
+  dir.write("2.txt", "dvmissing001\n");
+  dir.write("PICS/HERE.BMP", "BM");
+  CheckRun r = check_folder(dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  const char* expected[] = {
+      "0.txt:6: unknown command 'frobnicate'",
+      "0.txt:7: label *nowhere is not defined",
+      "0.txt:8: label *start is defined twice (first at 0.txt:4)",
+      "0.txt:10: picture file \"pics\\missing.bmp\" not found",
+      "0.txt:12: sound file \"se\\gone.wav\" not found",
+      "0.txt:13: 'wait' takes 1 argument, 0 given",
+      "0.txt:17: 'next' without 'for'",
+      "0.txt:18: label *lost is not defined",
+      "2.txt:1: voice file \"voice\\missing001.wav\" not found",
+  };
+  for (const char* line : expected) EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("here.bmp"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("notalabel"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("nolabel"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("0.txt:14"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("0.txt:19"), std::string::npos) << r.out;
+  // The open for of line 9 is closed by line 16, so no finding names it.
+  EXPECT_EQ(r.out.find("0.txt:9"), std::string::npos) << r.out;
+}
+
+TEST(ScriptCheck, DemoGameIsClean) {
+  CheckRun r = check_folder(std::string(KV_SOURCE_DIR) + "/demo");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(ScriptCheck, FilesInArchivesCount) {
+  // The demo's badge picture lives only in arc.kva.
+  TempDir dir;
+  dir.write("0.txt", "*define\nkva\ngame\n*start\nlsp 1,\":c;pics\\badge.bmp\",0,0\nend\n");
+  std::FILE* in = std::fopen((std::string(KV_SOURCE_DIR) + "/demo/arc.kva").c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  std::string bytes;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) bytes.append(buf.data(), n);
+  std::fclose(in);
+  dir.write("arc.kva", bytes);
+  CheckRun r = check_folder(dir.path());
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
+}  // namespace kv::test
