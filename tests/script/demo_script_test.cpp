@@ -9,7 +9,8 @@ namespace kv::test {
 namespace {
 
 TEST(DemoScript, TourComputesItsSummary) {
-  auto path = std::filesystem::path(__FILE__).parent_path() / "../../demo/10.txt";
+  // From the source tree, whatever folder the test runs in.
+  auto path = std::filesystem::path(KV_SOURCE_DIR) / "demo/10.txt";
   auto text = read_whole_file(path.string());
   ASSERT_TRUE(text) << path;
   RunOptions o;
