@@ -49,6 +49,31 @@ def badge(x, y):
     return [(250, 210, 60), (250, 250, 250), (90, 200, 230)][band]
 
 
+def button(shape, colour):
+    """A picture button of two 96 x 64 cells: the shape on a dark plate, then lit up for the mouse-over
+    cell. The top-left pixel (magenta) is the see-through key colour."""
+    def pixel(x, y):
+        cell, cx = divmod(x, 96)
+        if cx == 0 and y == 0:
+            return (255, 0, 255)
+        dx, dy = cx - 48, y - 32
+        if shape == "disc":
+            inside = dx * dx + dy * dy < 20 ** 2
+        elif shape == "square":
+            inside = abs(dx) < 18 and abs(dy) < 18
+        else:
+            inside = dy > -20 and dy < 18 and abs(dx) * 2 < (dy + 20) * 1.2
+        edge = cx < 3 or cx > 92 or y < 3 or y > 60
+        if cell == 1:
+            if edge:
+                return (255, 255, 255)
+            return colour if inside else (70, 80, 110)
+        if edge:
+            return (90, 90, 110)
+        return tuple(c // 2 for c in colour) if inside else (30, 34, 48)
+    return bmp(192, 64, pixel)
+
+
 def main():
     out = os.path.join(os.path.dirname(__file__), "..", "demo", "pics")
     os.makedirs(out, exist_ok=True)
@@ -56,6 +81,10 @@ def main():
         f.write(bmp(160, 120, sky))
     with open(os.path.join(out, "ball.bmp"), "wb") as f:
         f.write(bmp(96, 32, ball))
+    buttons = [("disc", (240, 90, 80)), ("square", (90, 210, 110)), ("triangle", (90, 150, 250))]
+    for k, (shape, colour) in enumerate(buttons, 1):
+        with open(os.path.join(out, "button%d.bmp" % k), "wb") as f:
+            f.write(button(shape, colour))
     if len(sys.argv) > 1:
         with tempfile.TemporaryDirectory() as tmp:
             os.makedirs(os.path.join(tmp, "pics"))

@@ -9,7 +9,7 @@ namespace kv::test {
 namespace {
 
 TEST(DemoScript, TourComputesItsSummary) {
-  // From the source folder: the test runs in the build folder.
+  // From the source tree, whatever folder the test runs in.
   auto path = std::filesystem::path(KV_SOURCE_DIR) / "demo/10.txt";
   auto text = read_whole_file(path.string());
   ASSERT_TRUE(text) << path;
