@@ -25,6 +25,7 @@ void Platform::poll() {
     if (!queue_.peek(MsgId::Timer)) queue_.post({MsgId::Timer, 1, 0, 0});
     next_timer_ = now + timer_period_;
   }
+  if (poll_probe_) poll_probe_(now);
 }
 
 int Platform::open_audio(AudioRender render, int wanted_rate) {

@@ -110,6 +110,9 @@ class Platform {
   void set_autoclick(uint32_t ms) { autoclick_ms_ = ms; next_autoclick_ = ms; }
   // Answers queued by scripted `answer` events, consumed by message boxes and dialogs.
   std::optional<std::string> take_answer();
+  // Tests: called at every poll with the virtual time, after the due scripted events were queued, to
+  // look at the engine in the middle of a wait.
+  void set_poll_probe(std::function<void(uint32_t now)> probe) { poll_probe_ = std::move(probe); }
   // Messages shown in boxes so far ("[TITLE] TEXT"), for tests.
   const std::vector<std::string>& shown_boxes() const { return boxes_; }
 
@@ -124,6 +127,7 @@ class Platform {
   void record_box(const std::string& title, const std::string& text);
 
   MessageQueue queue_;
+  std::function<void(uint32_t)> poll_probe_;
   std::array<bool, size_t(Key::Count)> keys_{};
   int mouse_x_ = 0, mouse_y_ = 0;
   std::vector<std::string> answers_;

@@ -160,14 +160,15 @@ Midway snapshot_during(const std::string& body, const std::string& input) {
   RunOptions o = with_button_pictures();
   o.input = input;
   o.before_run = [&](Engine& e) {
-    e.hooks.save_globals = [&](Engine& en) {
-      if (!m.display.empty()) return;
-      m.display = en.graphics.display;
-      for (const Sprite& sp : en.graphics.sprites) {
+    // Looked at half-way between the pointer's move (700 ms) and the click (3000 ms).
+    e.platform.set_poll_probe([&](uint32_t now) {
+      if (now < 1700 || !m.display.empty()) return;
+      m.display = e.graphics.display;
+      for (const Sprite& sp : e.graphics.sprites) {
         m.cells.push_back(sp.surface.current_cell);
         m.visible.push_back(sp.visible);
       }
-    };
+    });
   };
   auto r = run_script(game_body(body), o);
   EXPECT_TRUE(r.ok()) << describe(r);

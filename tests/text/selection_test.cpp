@@ -122,8 +122,12 @@ void expect_option_colour(Engine& e, const Surface& shot, int x, int y, uint8_t 
 TEST(Selection, NormalAndMouseOverColoursOnTheScreen) {
   Surface shot;
   RunOptions o;
-  o.before_run = [&](Engine& e) { e.hooks.open_lookback = [&](Engine& en) { shot = en.graphics.display; }; };
-  o.input = "at 1000 move 40 54\nat 1100 wheel 1\nat 1200 click 40 54";
+  o.before_run = [&](Engine& e) {
+    e.platform.set_poll_probe([&](uint32_t now) {
+      if (now >= 1100 && shot.empty()) shot = e.graphics.display;
+    });
+  };
+  o.input = "at 1000 move 40 54\nat 1200 click 40 54";
   auto r = run_script(game_body("bg white,1\nsetwindow 21,16,23,16,26,26,0,2,0,1,0,#999999,0,0,639,479\n"
                                 "selectcolor #ff0000,#0000ff\n"
                                 "selnum %1,\"\x82\xa0\",\"\x82\xa2\""),
@@ -136,23 +140,23 @@ TEST(Selection, NormalAndMouseOverColoursOnTheScreen) {
 }
 
 TEST(Selection, MenuModeFiltersTheScreenAndCentresTheOptions) {
+  // The right-click menu runs the menu mode; it is looked at while open with the pointer on option 1.
   Surface shot;
-  int32_t result = -2, cancelled = -2;
   RunOptions o;
   o.before_run = [&](Engine& e) {
-    e.hooks.right_click_menu = [&](Engine& en) {
-      result = run_selection_menu(en, {"\x82\xa0\x82\xa0", "\x82\xa2\x82\xa2\x82\xa2", "\x82\xa4"});
-      shot = en.graphics.display;
-      cancelled = run_selection_menu(en, {"\x82\xa0"});
-      return false;
-    };
+    e.platform.set_poll_probe([&](uint32_t now) {
+      if (now >= 1250 && shot.empty()) shot = e.graphics.display;
+    });
   };
-  // Longest option 6 bytes: left x = 320 - 26 * 6 / 4 = 281; h = 1: option 1 spans y 240..267.
-  o.input = "at 1000 rclick\nat 1100 move 290 250\nat 1200 click\nat 1300 rclick\nat 1400 click 40 20";
-  auto r = run_script(game_body("bg white,1\nselnum %1,\"\x82\xa0\""), o);
+  // Longest option 6 bytes: left x = 320 - 26 * 6 / 4 = 281; h = 1: option 1 spans y 240..267. The
+  // second right click cancels the menu, and the click then takes the selection's own option.
+  o.input = "at 1000 rclick\nat 1100 move 290 250\nat 1300 rclick\nat 1400 click 40 20";
+  auto r = run_script(game_body("rmenu \"\x82\xa0\x82\xa0\",skip,\"\x82\xa2\x82\xa2\x82\xa2\",windowerase,"
+                                "\"\x82\xa4\",lookback\nbg white,1\nselnum %1,\"\x82\xa0\""),
+                      o);
   ASSERT_TRUE(r.ok()) << describe(r);
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(cancelled, -1);
+  EXPECT_EQ(r.num(1), 0);
+  EXPECT_FALSE(r.engine->app.input.skip_mode);
   ASSERT_FALSE(shot.empty());
   // Away from the options the whole screen (the text window's area too) is white filtered by #999999.
   for (auto [x, y] : {std::pair{5, 5}, {30, 20}, {600, 470}, {100, 240}}) {
@@ -161,12 +165,12 @@ TEST(Selection, MenuModeFiltersTheScreenAndCentresTheOptions) {
     EXPECT_EQ(p[1], 0x99);
     EXPECT_EQ(p[2], 0x99);
   }
-  // The chosen option is drawn in the normal menu colour (#aaaaaa) again: the brightest pixel of its
-  // cells has that colour, and nothing is drawn left of the left x.
+  // The option under the pointer is drawn in the mouse-over menu colour (#ffffff): the brightest pixel
+  // of its cells has that colour, and nothing is drawn left of the left x.
   int brightest = 0;
   for (int y = 240; y < 240 + 26; ++y)
     for (int x = 281; x < 281 + 26 * 3; ++x) brightest = std::max<int>(brightest, shot.row(y)[x * 3]);
-  EXPECT_EQ(brightest, 0xaa);
+  EXPECT_EQ(brightest, 0xff);
   for (int y = 240; y < 240 + 26; ++y) EXPECT_EQ(shot.row(y)[280 * 3], 0x99);
 }
 
