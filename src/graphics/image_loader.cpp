@@ -280,7 +280,7 @@ void report_spec_error(Engine& e, ImageSpecError err) {
   }
 }
 
-void render_text(Engine& e, Surface& s, const std::string& spec) {
+void render_text(Engine& e, Surface& s, const std::string& spec, const TextTag& t) {
   render_text_image(e, s, spec);
   s.name = spec;
   s.text_image = 1;
@@ -310,7 +310,7 @@ void load_once(Engine& e, Surface& s, std::string_view spec_view, bool blank_mis
   }
   report_spec_error(e, p.error);
   apply_tag(e, s, p);
-  if (p.text) return render_text(e, s, spec);
+  if (p.text) return render_text(e, s, spec, *p.text);
   if (e.script.file_log.enabled) e.script.file_log.add(p.file);
 
   Load L{e, s, blank_missing};
