@@ -102,7 +102,7 @@ SaveData capture_state(Engine& e) {
   d.bold = t.win.bold;
   d.shadow = t.win.shadow;
   d.lookback_length = int32_t(t.lookback.current.size());
-  d.rmode = 1;  // the right-click menu's own state is not kept here; see the menu's settings
+  d.rmode = e.persist.menus.rmenu.enabled ? 1 : 0;
   d.text_r = t.win.text_r;
   d.text_b = t.win.text_b;
   d.text_g = t.win.text_g;
@@ -221,6 +221,7 @@ void apply_state(Engine& e, const SaveData& d, int32_t slot) {
   TextState& t = e.text;
   GraphicsState& g = e.graphics;
   TextWindow& w = t.win;
+  e.persist.menus.rmenu.enabled = d.rmode != 0;
   w.bold = d.bold != 0;
   w.shadow = d.shadow != 0;
   w.text_r = d.text_r;
