@@ -29,8 +29,6 @@ struct Hooks {
   std::function<char(Engine&)> linepage2_mark;
   // Traps, tested before each element while `ScriptState::traps_armed` is set.
   EngineHook check_traps;
-  // Records the save point at the start of an empty page.
-  EngineHook save_point;
   // Debug window trace of a command token.
   std::function<void(Engine&, std::string_view token)> trace_command;
   // Debug window trace of a variable or alias read (one UTF-8 line).

@@ -1,5 +1,5 @@
-// Stand-ins for the menu-mode selection and the save files until their owners' versions are merged:
-// a plain menu-mode selection and slots that are never written.
+// Stand-in for the menu-mode selection until its owner's version is merged: a plain menu-mode
+// selection over the menu look.
 #include <algorithm>
 
 #include "app/engine.h"
@@ -77,8 +77,5 @@ int32_t run_selection_menu(Engine& e, const std::vector<std::string>& options) {
   return -1;
 }
 
-bool save_game(Engine&, int32_t) { return false; }
-bool load_game(Engine&, int32_t) { return false; }
-SaveSlotInfo read_save_slot_info(Engine&, int32_t) { return {}; }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/engine.h"
+#include "persist/save_game.h"
 
 namespace kv {
 
@@ -77,6 +78,11 @@ std::string excerpt_at(const Engine& e, int32_t pos) {
 }
 
 void show_error_report(Engine& e, const ScriptError& err) {
+  // With `errorsave` on, the game at its last save point goes to slot 999 before the report.
+  try {
+    error_save(e);
+  } catch (const ScriptError&) {
+  }
   e.platform.message_box(err.title, err.report(), platform::BoxButtons::Ok, platform::BoxIcon::None);
 }
 

@@ -10,7 +10,7 @@ namespace kv {
 constexpr size_t kMaxLoggedNames = 10000;
 
 struct NameLog {
-  bool enabled = true;
+  bool enabled = false;  // names are added only while on (the file log: `filelog`)
   std::vector<std::string> names;  // in the order first seen
   std::unordered_set<std::string> set;
 

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "app/engine.h"
 #include "app/pump.h"
 #include "persist/lookback.h"
+#include "persist/save_game.h"
 #include "script/command_table.h"
 #include "script/error_report.h"
 #include "script/loader.h"
@@ -54,12 +56,39 @@ inline void run_command_at(Engine& e) {
   read_and_dispatch(e, start);
 }
 
-// Whether something must be done before each element: a trap armed, read flags kept, a save point
-// requested, or the loop asked to restart or stop.
-inline bool per_element_work(const Engine& e, RunMode mode) {
+// Whether something must be done before each element: a trap armed, read flags kept, or the loop
+// asked to restart or stop.
+inline bool per_element_work(const Engine& e) {
   const ScriptState& s = e.script;
-  return e.app.reinit || e.app.reset_request || s.traps_armed || !s.read_flags.empty() ||
-         (mode == RunMode::Game && s.save_point_request);
+  return e.app.reinit || e.app.reset_request || s.traps_armed || !s.read_flags.empty();
+}
+
+// A save point falls before every element of the game while the text cursor stands at the top of an
+// empty page and saving is on.
+inline bool save_point_here(const Engine& e, RunMode mode) {
+  return mode == RunMode::Game && e.script.save_point_request && e.text.cur.column == 0 && e.text.cur.line == 0;
+}
+
+// Commands that only compute and jump: they never show text, move the text cursor, wait or save, so
+// the save point before them needs no snapshot of its own (the next element's one holds the same).
+std::vector<bool> make_computing_commands() {
+  static const char* const kNames[] = {"mov",  "mov3", "mov4", "mov5", "mov6", "mov7", "mov8", "mov9",
+                                       "mov10", "movl", "add",  "sub",  "inc",  "dec",  "mul",  "div",
+                                       "mod",  "if",   "notif", "cmp", "goto", "gosub", "for", "next",
+                                       "skip", "jumpf", "jumpb", "itoa", "itoa2", "atoi", "len", "mid",
+                                       "rnd",  "rnd2", "sin",  "cos",  "tan",  "split"};
+  std::vector<bool> computing(all_commands().size(), false);
+  for (const char* name : kNames)
+    if (const CommandEntry* c = find_command(name)) computing[size_t(c - kCommandTable)] = true;
+  return computing;
+}
+
+bool only_computes(const Engine& e, int32_t pos) {
+  static const std::vector<bool> computing = make_computing_commands();
+  const ScriptState& s = e.script;
+  if (size_t(pos) >= s.command_cache.size()) return false;
+  const uint16_t c = s.command_cache[size_t(pos)].command;
+  return c != 0 && computing[c - 1u];
 }
 
 // Runs blanks and commands one after another for as long as nothing needs doing between elements,
@@ -67,7 +96,7 @@ inline bool per_element_work(const Engine& e, RunMode mode) {
 // else, and returns true when the run loop must end (`game` in define mode, or quit).
 bool run_quiet_elements(Engine& e, RunMode mode) {
   ScriptState& s = e.script;
-  if (per_element_work(e, mode)) return false;
+  if (per_element_work(e)) return false;
   const char* buf = s.buffer.c_str();
   for (;;) {
     int32_t p = s.pos;
@@ -75,13 +104,16 @@ bool run_quiet_elements(Engine& e, RunMode mode) {
     if ((kind != kBlank && kind != kCommand) || p == s.resume_pos || s.elements_since_pump + 1 >= kElementsPerPump)
       return false;
     ++s.elements_since_pump;
+    const bool save_point = save_point_here(e, mode);
     if (kind == kBlank) {  // nothing runs, so nothing can have changed
+      if (save_point) note_save_point(e, false);
       s.pos = p + 1;
       continue;
     }
+    if (save_point) note_save_point(e, !only_computes(e, p));
     run_command_at(e);
     if ((mode == RunMode::Define && s.define_done) || e.app.quit) return true;
-    if (per_element_work(e, mode)) return false;
+    if (per_element_work(e)) return false;
     buf = s.buffer.c_str();
   }
 }
@@ -146,11 +178,11 @@ void run_loop(Engine& e, RunMode mode) {
     }
     const char* buf = s.buffer.c_str();
     unsigned char c = (unsigned char)buf[s.pos];
-    if (mode == RunMode::Game && s.save_point_request && e.hooks.save_point) e.hooks.save_point(e);
-    mark_read(e, s.pos);
-
     // Where a wait cut an expansion, the kept rest of it is display text whatever byte follows.
     const uint8_t kind = s.pos == s.resume_pos ? uint8_t(kText) : kElementKind[c];
+    if (save_point_here(e, mode))
+      note_save_point(e, kind == kText || (kind == kCommand && !only_computes(e, s.pos)));
+    mark_read(e, s.pos);
     switch (kind) {
       case kEndOfScript:
         script_error(e, "スクリプトエラー", "ファイルの終端に達しました。");
@@ -194,7 +226,6 @@ void run_loop(Engine& e, RunMode mode) {
     }
     // Display text.
     if (s.text_hook_active && !s.text_hook_done && at_line_start(e)) {
-      if (mode == RunMode::Game && s.save_point_request && e.hooks.save_point) e.hooks.save_point(e);
       push_call_frame(e, s.pos);
       lookback_set_tag(e, "");
       jump_to_label(e, s.text_hook_label);

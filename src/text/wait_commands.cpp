@@ -174,11 +174,6 @@ void cmd_automode_time2(Engine& e) {
   e.text.auto_slider_max = read_number(e);
 }
 
-void cmd_kidokuskip(Engine& e) {
-  // One bit per script byte, all clear; the global files fill it from the saved history.
-  e.script.read_flags.assign(e.script.buffer.size() / 8 + 1, 0);
-}
-
 void cmd_kidokumode(Engine& e) { e.app.menu.read_skip = read_number(e) != 0; }
 
 void cmd_skipoff(Engine& e) {

@@ -7,6 +7,7 @@
 #include "app/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
+#include "persist/global_files.h"
 #include "persist/lookback.h"
 #include "persist/rmenu.h"
 #include "script/loader.h"
@@ -100,7 +101,7 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
     uint32_t now = e.platform.now_ms();
     if (!globals_saved && now - t0 >= 1000) {
       globals_saved = true;
-      if (e.hooks.save_globals) e.hooks.save_globals(e);
+      save_global_files(e);
     }
     if (in.auto_mode && int64_t(now - t0) >= auto_mode_time(t) && !(e.hooks.voice_playing && e.hooks.voice_playing(e)))
       break;

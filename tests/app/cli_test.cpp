@@ -48,7 +48,9 @@ bool png_size(const std::string& path, int* w, int* h) {
 }
 
 TEST(Cli, DemoRunsHeadlessAndExitsZero) {
-  auto r = run_binary(std::string("--headless --exit-after 2000 ") + KV_SOURCE_DIR + "/demo");
+  // The player's files of the run go to a folder of the test, not into the source tree.
+  TempDir saves;
+  auto r = run_binary("--headless --exit-after 2000 --save-dir " + saves.path() + " " + KV_SOURCE_DIR + "/demo");
   EXPECT_EQ(r.status, 0) << r.err;
 }
 

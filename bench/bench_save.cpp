@@ -1,0 +1,112 @@
+// Saving and loading a game with a full scene (a background, three standing pictures, 1000 sprites,
+// 256 rotated sprites) and 4096 variables, fsync included; and the share of the file write and its
+// fsync on this machine's disk.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/engine.h"
+#include "app/startup.h"
+#include "graphics/bmp_file.h"
+#include "persist/atomic_file.h"
+#include "persist/save_game.h"
+#include "persist/save_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string picture(int w, int h) {
+  kv::Surface s;
+  s.create_blank(w, h);
+  for (size_t k = 0; k < s.pixels.size(); ++k) s.pixels[k] = uint8_t(k * 7);
+  return kv::encode_bmp(s);
+}
+
+struct Game {
+  std::string dir;
+  std::unique_ptr<kv::Engine> engine;
+};
+
+// A game whose script builds the full scene and ends; the engine is kept to save and load from.
+Game make_game() {
+  Game g;
+  g.dir = (fs::temp_directory_path() / ("kv-bench-save-" + std::to_string(getpid()))).string();
+  fs::create_directories(g.dir);
+  std::ofstream(g.dir + "/bg.bmp", std::ios::binary) << picture(640, 480);
+  std::ofstream(g.dir + "/st.bmp", std::ios::binary) << picture(200, 400);
+  std::ofstream(g.dir + "/sp.bmp", std::ios::binary) << picture(32, 32);
+  std::ofstream(g.dir + "/0.txt", std::ios::binary)
+      << "*define\ngame\n*start\nbg \"bg.bmp\",1\nld l,\"st.bmp\",1\nld c,\"st.bmp\",1\nld r,\"st.bmp\",1\n"
+         "for %0=0 to 999\nlsp %0,\"sp.bmp\",%0,%0\nnext\n"
+         "for %0=0 to 255\nlsp2 %0,\"sp.bmp\",320,240,100,100,%0\nnext\nprint 1\nend\n";
+  kv::Options o;
+  o.headless = true;
+  o.single_instance = false;
+  o.game_dir = g.dir;
+  g.engine = std::make_unique<kv::Engine>(kv::platform::make_headless_platform(), o);
+  kv::prepare_folders(*g.engine, g.dir);
+  kv::run_engine(*g.engine);
+  kv::Engine& e = *g.engine;
+  e.vars.border = 4096;
+  for (int i = 0; i < 4096; ++i) {
+    e.vars.num[size_t(i)] = i * 31;
+    e.vars.str[size_t(i)] = "variable text " + std::to_string(i);
+  }
+  for (int k = 0; k < 16; ++k) e.text.lookback.pages.push_back(std::string(400, 'a'));
+  kv::take_save_point(e);
+  return g;
+}
+
+Game& game() {
+  static Game g = make_game();
+  return g;
+}
+
+void BM_SaveFullScene(benchmark::State& state) {
+  kv::Engine& e = *game().engine;
+  for (auto _ : state) {
+    kv::take_save_point(e);
+    if (!kv::save_game(e, 1)) state.SkipWithError("save failed");
+  }
+  state.counters["bytes"] = double(fs::file_size(kv::save_path(e, "save1.dat")));
+}
+BENCHMARK(BM_SaveFullScene)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFullScene(benchmark::State& state) {
+  kv::Engine& e = *game().engine;
+  kv::take_save_point(e);
+  kv::save_game(e, 2);
+  for (auto _ : state) {
+    if (!kv::load_game(e, 2)) state.SkipWithError("load failed");
+  }
+}
+BENCHMARK(BM_LoadFullScene)->Unit(benchmark::kMillisecond);
+
+// The file write alone, crash-safe (fsync of the file and the folder) and without any fsync: the
+// difference is what the disk's flush costs.
+void BM_WriteSaveFileSynced(benchmark::State& state) {
+  kv::Engine& e = *game().engine;
+  const std::string bytes = e.persist.saves.snapshot;
+  const std::string path = game().dir + "/synced.dat";
+  for (auto _ : state) kv::write_file_atomic(path, bytes);
+}
+BENCHMARK(BM_WriteSaveFileSynced)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSaveFileUnsynced(benchmark::State& state) {
+  kv::Engine& e = *game().engine;
+  const std::string bytes = e.persist.saves.snapshot;
+  const std::string path = game().dir + "/unsynced.dat";
+  for (auto _ : state) {
+    int fd = ::open((path + ".tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) state.SkipWithError("write");
+    ::close(fd);
+    ::rename((path + ".tmp").c_str(), path.c_str());
+  }
+}
+BENCHMARK(BM_WriteSaveFileUnsynced)->Unit(benchmark::kMillisecond);
+
+}  // namespace
