@@ -31,10 +31,6 @@ struct Hooks {
   EngineHook check_traps;
   // Records the save point at the start of an empty page.
   EngineHook save_point;
-  // Debug window trace of a command token.
-  std::function<void(Engine&, std::string_view token)> trace_command;
-  // Debug window trace of a variable or alias read (one UTF-8 line).
-  std::function<void(Engine&, std::string_view line)> trace_variable;
   // Makes a file that is not on disk available from the archives: the path of an extracted copy that the caller deletes, or "".
   std::function<std::string(Engine&, std::string_view name)> produce_file;
   // Whether a name exists in the archives in use.
@@ -49,10 +45,6 @@ struct Hooks {
   std::function<void(Engine&, std::string_view tag)> lookback_tag;
   // Left (false) or right (true) button release seen by the window procedure (voice stop, lr_trap).
   std::vector<std::function<void(Engine&, bool right)>> click_release;
-  // Menu commands the shell does not handle itself (dialogs, CD drive); returns true when handled.
-  std::vector<std::function<bool(Engine&, int id)>> menu_command;
-  // The `d` key with a plain-text script.
-  EngineHook open_debug_window;
   // Renders the text of a `:s` image tag into a surface (filled by the text subsystem).
   std::function<void(Engine&, Surface& dst, std::string_view tag)> render_text_image;
   // Draws the text window and its text into the compose surface (the compositor's text-window step).

@@ -25,6 +25,8 @@ struct SoundVolumes {
 };
 SoundVolumes sound_volumes(const Engine& e);
 void sound_set_volumes(Engine& e, const SoundVolumes& volumes);
+// True after `delbgmvol`: the volume dialog's music slider is disabled.
+bool sound_music_slider_disabled(const Engine& e);
 
 // The movie voice: a movie's sound as interleaved signed 16-bit stereo frames at `rate` Hz, queued
 // for the mixer, which plays it at the music volume; stopping drops what is queued.
