@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/ui_types.h"
 
 #include "app/autoplay_state.h"
 
@@ -31,6 +34,25 @@ struct MenuState {
   bool autoclick_active = false;
 };
 
+// The application's menu bar: the built-in main menu or the script's own, and how it is shown.
+struct MenuBarState {
+  std::vector<platform::MenuItem> items;  // the top level of the application's menu
+  std::vector<std::string> fonts;         // the font list (face names in the game's code page)
+  bool custom = false;         // `resetmenu` made the menu this pass
+  bool no_menu = false;        // `deletemenu`: never a menu bar, for the whole process
+  bool font_enum_off = false;  // the font menu is not filled
+  bool hidden = false;         // full screen: hidden until the pointer reaches the top 20 pixels
+  bool installed = false;      // `game` has put the menu on the window
+};
+
+// Look of the right-click menu window (`menusetwindow`), read by the right-click menu.
+struct RightClickMenuLook {
+  int32_t font_w = 26, font_h = 26;
+  int32_t pitch_x = 26, pitch_y = 28;
+  bool bold = false, shadow = false;
+  int32_t colour = 0x999999;  // 0xRRGGBB
+};
+
 struct AppState {
   int32_t screen_w = 640;
   int32_t screen_h = 480;
@@ -47,9 +69,13 @@ struct AppState {
   bool ctrlalt = false;        // the skip key needs Ctrl and Alt
   bool window_shown = false;
 
+  std::string cd_drive;  // the CD drive chosen in its dialog; empty for the default
+
   InputState input;
   MenuState menu;
   AutoplayState autoplay;
+  MenuBarState menu_bar;
+  RightClickMenuLook rclick_look;
 };
 
 }  // namespace kv

@@ -23,14 +23,6 @@ struct Hooks {
   std::vector<EngineHook> timer;            // the 30 ms timer duties
   std::vector<EngineHook> exit;             // exit sequence: global files, sound, layers
 
-  // Debug window trace of a command token.
-  std::function<void(Engine&, std::string_view token)> trace_command;
-  // Debug window trace of a variable or alias read (one UTF-8 line).
-  std::function<void(Engine&, std::string_view line)> trace_variable;
-  // Menu commands the shell does not handle itself (dialogs, CD drive); returns true when handled.
-  std::vector<std::function<bool(Engine&, int id)>> menu_command;
-  // The `d` key with a plain-text script.
-  EngineHook open_debug_window;
 };
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kv::platform {
 
@@ -11,10 +12,7 @@ void Platform::poll() {
   poll_backend();
   advance_virtual_audio();
   uint32_t now = now_ms();
-  while (next_event_ < script_.events.size() && script_.events[next_event_].at_ms <= now) {
-    deliver(script_.events[next_event_]);
-    ++next_event_;
-  }
+  deliver_due_events(now);
   if (autoclick_ms_ != 0 && now >= next_autoclick_) {
     post_mouse(MsgId::LButtonDown, mouse_x_, mouse_y_);
     post_mouse(MsgId::LButtonUp, mouse_x_, mouse_y_);
@@ -86,15 +84,51 @@ void Platform::record_box(const std::string& title, const std::string& text) {
   boxes_.push_back("[" + title + "] " + text);
 }
 
-std::optional<std::string> Platform::input_dialog(const std::string& title, const std::string& prompt,
-                                                  const std::string& initial) {
-  // Without dialogs the answer comes from the scripted answers; none queued keeps the initial text.
-  std::fprintf(stderr, "kalvoret: [%s] %s\n", title.c_str(), prompt.c_str());
-  record_box(title, prompt);
+void Platform::deliver_due_events(uint32_t now) {
+  while (next_event_ < script_.events.size() && script_.events[next_event_].at_ms <= now) {
+    deliver(script_.events[next_event_]);
+    ++next_event_;
+  }
+}
+
+DialogEvent Platform::scripted_dialog_step(DialogView& view) {
+  // Answers due by now count even when nothing has pumped since they fell due.
+  deliver_due_events(now_ms());
   auto a = take_answer();
-  if (!a) return initial;
-  if (*a == "cancel") return std::nullopt;
-  return a;
+  if (!a) return DialogEvent::Abandon;
+  if (*a == "cancel" || *a == "close") return DialogEvent::Cancel;
+  if (*a == "ok") return DialogEvent::Ok;
+  switch (view.kind) {
+    case DialogKind::Sliders: {
+      // Numbers separated by commas or spaces move the sliders in order; disabled ones stay.
+      const char* p = a->c_str();
+      for (auto& s : view.sliders) {
+        while (*p == ' ' || *p == ',') ++p;
+        if (!*p) break;
+        char* end = nullptr;
+        long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        p = end;
+        if (s.enabled) s.value = int32_t(std::clamp<long>(v, std::min(s.min, s.max), std::max(s.min, s.max)));
+      }
+      return DialogEvent::Changed;
+    }
+    case DialogKind::Choice: {
+      for (size_t i = 0; i < view.choices.size(); ++i)
+        if (view.choices[i] == *a) {
+          view.choice = int32_t(i);
+          return DialogEvent::Ok;
+        }
+      char* end = nullptr;
+      long v = std::strtol(a->c_str(), &end, 10);
+      if (end != a->c_str() && *end == 0 && v >= 0 && size_t(v) < view.choices.size()) view.choice = int32_t(v);
+      return DialogEvent::Ok;
+    }
+    case DialogKind::Text:
+      view.text = *a == "empty" ? std::string() : *a;
+      return DialogEvent::Ok;
+  }
+  return DialogEvent::Abandon;
 }
 
 void Platform::deliver(const InputEvent& e) {
@@ -133,7 +167,22 @@ void Platform::deliver(const InputEvent& e) {
       }
       break;
     }
-    case InputKind::Char: queue_.post({MsgId::Char, e.value, 0, 0}); break;
+    case InputKind::Char:
+      // Characters typed while the screen edit field is open go into it, as with a keyboard.
+      if (field_open_ && e.value >= 0x20 && e.value != 0x7F) {
+        std::string ch;
+        if (e.value < 0x80) {
+          ch = char(e.value);
+        } else if (e.value < 0x800) {
+          ch = {char(0xC0 | (e.value >> 6)), char(0x80 | (e.value & 0x3F))};
+        } else {
+          ch = {char(0xE0 | (e.value >> 12)), char(0x80 | ((e.value >> 6) & 0x3F)), char(0x80 | (e.value & 0x3F))};
+        }
+        field_text_ += ch;
+        break;
+      }
+      queue_.post({MsgId::Char, e.value, 0, 0});
+      break;
     case InputKind::Menu: queue_.post({MsgId::Command, e.value, 0, 0}); break;
     case InputKind::Answer: answers_.push_back(e.text); break;
     case InputKind::Shot:

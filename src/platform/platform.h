@@ -14,6 +14,7 @@
 #include "platform/input_script.h"
 #include "platform/keys.h"
 #include "platform/message.h"
+#include "platform/ui_types.h"
 
 namespace kv::platform {
 
@@ -84,9 +85,26 @@ class Platform {
   // Message boxes; the headless backend prints them and answers from the scripted answers.
   virtual BoxAnswer message_box(const std::string& title, const std::string& text, BoxButtons buttons,
                                 BoxIcon icon) = 0;
-  // Text input dialog; empty optional when cancelled.
-  virtual std::optional<std::string> input_dialog(const std::string& title, const std::string& prompt,
-                                                  const std::string& initial);
+  // The menu bar above the game picture; while it is shown in a window the window is taller by its
+  // height and the picture keeps its size. Backends without a window only keep it.
+  virtual void set_menu_bar(const MenuBar& bar) { menu_bar_ = bar; }
+  const MenuBar& menu_bar() const { return menu_bar_; }
+  // One step of a modal dialog: backends with dialogs draw it for a frame and report what the player
+  // did (editing `view`); the others answer from the scripted answers.
+  virtual DialogEvent dialog_step(DialogView& view) { return scripted_dialog_step(view); }
+  // The screen edit field over the game picture; its text (UTF-8) is edited by the player, by
+  // scripted characters, or set by the program.
+  virtual void open_text_field(const TextFieldView& view, const std::string& utf8) {
+    field_ = view;
+    field_open_ = true;
+    field_text_ = utf8;
+  }
+  virtual void close_text_field() { field_open_ = false; }
+  bool text_field_open() const { return field_open_; }
+  std::string& text_field_text() { return field_text_; }
+  // The debug window: shown while `view` is set; the backend draws its trace and lets the player
+  // tick its step box (`*step`) or close it (`*open` cleared).
+  virtual void set_debug_window(DebugView* view) { debug_view_ = view; }
 
   // Audio output. The device pulls frames from `render` at the returned rate (`wanted_rate` when the
   // device takes it). Without a device (headless, or none free) a virtual device mixes in step with
@@ -103,6 +121,8 @@ class Platform {
     script_ = std::move(script);
     next_event_ = 0;
   }
+  // Whether scripted events or automatic clicks are still to come.
+  bool has_pending_input() const { return next_event_ < script_.events.size() || autoclick_ms_ != 0; }
   // Virtual time at which the run ends as by `end`; 0 = never.
   void set_exit_after(uint32_t ms) { exit_after_ = ms; }
   bool exit_due() { return exit_after_ != 0 && now_ms() >= exit_after_; }
@@ -126,8 +146,18 @@ class Platform {
   void set_key(Key k, bool down) { keys_[size_t(k)] = down; }
   void record_box(const std::string& title, const std::string& text);
 
+  // Answers a dialog step from the scripted answers: "ok", "cancel"/"close", numbers for sliders
+  // ("30,40,50"), an index or an entry's text for a choice, any text for a text field; none queued
+  // abandons the dialog.
+  DialogEvent scripted_dialog_step(DialogView& view);
+
   MessageQueue queue_;
   std::function<void(uint32_t)> poll_probe_;
+  MenuBar menu_bar_;
+  TextFieldView field_;
+  bool field_open_ = false;
+  std::string field_text_;
+  DebugView* debug_view_ = nullptr;
   std::array<bool, size_t(Key::Count)> keys_{};
   int mouse_x_ = 0, mouse_y_ = 0;
   std::vector<std::string> answers_;
@@ -136,6 +166,7 @@ class Platform {
 
  private:
   void deliver(const InputEvent& e);
+  void deliver_due_events(uint32_t now);
   InputScript script_;
   size_t next_event_ = 0;
   std::vector<Key> release_next_poll_;

@@ -1,5 +1,6 @@
 // The command dispatcher, the game-start routine and the commands that end or restart the run.
 #include "app/engine.h"
+#include "debug/debug_window.h"
 #include "script/command_table.h"
 #include "script/error_report.h"
 #include "script/loader.h"
@@ -19,7 +20,7 @@ const CommandEntry* dispatch(Engine& e, std::string_view token, int32_t token_st
     game_start(e);
     return nullptr;
   }
-  if (e.hooks.trace_command) e.hooks.trace_command(e, token);
+  if (debug_window_open(e)) debug_trace_command(e, token);
   if (!token.empty() && token[0] == '_') {
     // A leading '_' reaches the built-in command even when a user-defined one has its name.
     token.remove_prefix(1);
@@ -46,11 +47,15 @@ const CommandEntry* dispatch(Engine& e, std::string_view token, int32_t token_st
 
 }  // namespace
 
-void dispatch_command(Engine& e, std::string_view token, RunMode) { dispatch(e, token, -1); }
+void dispatch_command(Engine& e, std::string_view token, RunMode) {
+  dispatch(e, token, -1);
+  debug_step_check(e);
+}
 
 void read_and_dispatch(Engine& e, int32_t start) {
   TokenBuffer token;
   dispatch(e, read_token(e, token), start);
+  debug_step_check(e);
 }
 
 void game_start(Engine& e) {

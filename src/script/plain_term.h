@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/engine.h"
+#include "debug/debug_window.h"
 #include "script/readers.h"
 #include "script/token.h"
 
@@ -31,7 +32,7 @@ inline bool read_plain_term(Engine& e, int32_t& p, int32_t& value) {
   } while (is_digit(buf[q]) && q - start < 9);
   if (is_digit(buf[q])) return false;
   if (var) {
-    if (e.hooks.trace_variable) return false;
+    if (debug_window_open(e)) return false;
     value = e.vars.num[size_t(checked_var(e, n))];
   } else {
     value = n;

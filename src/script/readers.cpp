@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/engine.h"
+#include "debug/debug_window.h"
 #include "script/arrays.h"
 #include "script/error_report.h"
 #include "script/plain_term.h"
@@ -48,7 +49,7 @@ int32_t read_alias_value(Engine& e) {
   auto it = index.find(name);
   if (name.empty() || it == index.end()) script_error(e, "構文エラー", "数字がくるべきところに数字がありません。");
   int32_t v = e.vars.num_aliases[size_t(it->second)].second;
-  if (e.hooks.trace_variable)
+  if (debug_window_open(e))
     trace_variable(e, "エイリアス" + script_text(e, name) + "へアクセス：値" + std::to_string(v));
   return v;
 }
@@ -99,7 +100,7 @@ void append_string_term(Engine& e, std::string& out) {
     int32_t n = read_var_number(e);
     skip_blanks(e.script);
     const std::string& v = e.vars.str[size_t(n)];
-    if (e.hooks.trace_variable)
+    if (debug_window_open(e))
       trace_variable(e, "文字列変数$" + std::to_string(n) + "へアクセス：値" + quoted(e, v));
     out += v;
     return;
@@ -127,7 +128,7 @@ void append_string_term(Engine& e, std::string& out) {
   if (name.empty() || it == index.end())
     script_error(e, "構文エラー", "文字列が来るべきところに文字列がありません。");
   const std::string& v = e.vars.str_aliases[size_t(it->second)].second;
-  if (e.hooks.trace_variable) trace_variable(e, "エイリアス" + script_text(e, name) + "へアクセス：値" + quoted(e, v));
+  if (debug_window_open(e)) trace_variable(e, "エイリアス" + script_text(e, name) + "へアクセス：値" + quoted(e, v));
   out += v;
 }
 
@@ -144,7 +145,7 @@ ReaderDepth::~ReaderDepth() {
 }
 
 void trace_variable(Engine& e, const std::string& line) {
-  if (e.hooks.trace_variable) e.hooks.trace_variable(e, line);
+  if (debug_window_open(e)) debug_trace_variable(e, line);
 }
 
 void bad_var_number(Engine& e, int32_t n) {
@@ -165,7 +166,7 @@ namespace {
       int32_t n = read_var_number(e);
       skip_blanks(e.script);
       int32_t v = e.vars.num[size_t(n)];
-      if (e.hooks.trace_variable)
+      if (debug_window_open(e))
         trace_variable(e, "数字変数%" + std::to_string(n) + "へアクセス：値" + std::to_string(v));
       return v;
     }
@@ -173,7 +174,7 @@ namespace {
       ReaderDepth depth(e);
       ArrayRef r = read_array_ref(e);
       int32_t v = array_element(e, r);
-      if (e.hooks.trace_variable)
+      if (debug_window_open(e))
         trace_variable(e, "配列変数?" + std::to_string(r.number) + "へアクセス：値" + std::to_string(v));
       return v;
     }

@@ -7,6 +7,7 @@
 #include "app/autoplay.h"
 #include "app/engine.h"
 #include "app/pump.h"
+#include "debug/debug_window.h"
 #include "persist/lookback.h"
 #include "persist/save_game.h"
 #include "script/command_table.h"
@@ -44,7 +45,7 @@ inline void run_command_at(Engine& e) {
   ScriptState& s = e.script;
   int32_t start = s.pos;
   // The debug trace needs the token as written, so a traced run always reads it.
-  if (size_t(start) < s.command_cache.size() && !e.hooks.trace_command) {
+  if (size_t(start) < s.command_cache.size() && !debug_window_open(e)) {
     CommandCacheEntry c = s.command_cache[size_t(start)];
     if (c.command != 0) {
       if (e.app.reset_pending) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "debug/debug_window.h"
 #include "script/readers.h"
 #include "script_test_util.h"
 
@@ -108,11 +109,10 @@ TEST(Readers, ArgumentsContinueAfterACommaAtTheLineEnd) {
   for (const auto& c : errors) expect_error(c);
 }
 
-TEST(Readers, TraceLinesGoToTheHook) {
+TEST(Readers, TraceLinesGoToTheDebugWindow) {
   auto r = run_script(game_body("end"));
   Engine& e = *r.engine;
-  std::vector<std::string> lines;
-  e.hooks.trace_variable = [&](Engine&, std::string_view l) { lines.emplace_back(l); };
+  open_debug_window(e);
   e.vars.num[5] = 3;
   e.vars.str[2] = "ab";
   e.vars.num_aliases.emplace_back("max", 100);
@@ -122,6 +122,12 @@ TEST(Readers, TraceLinesGoToTheHook) {
   e.script.pos = 0;
   EXPECT_EQ(read_number(e), 110);
   EXPECT_EQ(read_string(e), "ab");
+  std::vector<std::string> lines;
+  const std::string& t = e.debug.window.trace;
+  for (size_t at = 0; (at = t.find("\r\n", at)) != std::string::npos;) {
+    at += 2;
+    lines.push_back(t.substr(at, t.find("\r\n", at) - at));
+  }
   std::vector<std::string> want = {"数字変数%5へアクセス：値3", "エイリアスmaxへアクセス：値100",
                                    "配列変数?1へアクセス：値7", "文字列変数$2へアクセス：値\"ab\""};
   EXPECT_EQ(lines, want);

@@ -1,13 +1,18 @@
 // SDL2 backend: the real window. The game picture is kept in a streaming texture and scaled to the
-// window with its aspect kept (integer scale when at least twice the size fits, else linear); SDL maps
-// pointer positions back to game pixels through the logical size. Alt+Enter toggles full screen.
+// area below the menu bar with its aspect kept (integer scale when at least twice the size fits, else
+// linear); pointer positions are mapped back to game pixels. The menu bar, dialogs, the screen edit
+// field and the debug window are drawn over it by the interface layer (sdl_ui). Alt+Enter toggles
+// full screen.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/frame_buffer.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_ui.h"
 
 namespace kv::platform {
 namespace {
@@ -41,6 +46,7 @@ class SdlPlatform final : public Platform {
  public:
   ~SdlPlatform() override {
     audio_.close();
+    ui_.reset();
     if (cursor_) SDL_FreeCursor(cursor_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -48,7 +54,7 @@ class SdlPlatform final : public Platform {
     SDL_Quit();
   }
 
-  Capabilities capabilities() const override { return {true, false, audio_on_device()}; }
+  Capabilities capabilities() const override { return {true, ui_ && ui_->ready(), audio_on_device()}; }
   uint32_t now_ms() override { return SDL_GetTicks(); }
   void sleep_ms(uint32_t ms) override { SDL_Delay(ms); }
 
@@ -62,13 +68,15 @@ class SdlPlatform final : public Platform {
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    ui_ = std::make_unique<SdlUi>();
+    ui_->init(window_, renderer_);
     make_texture(w, h);
   }
 
   void resize_window(int w, int h) override {
     if (!window_) return;
     if (!fullscreen_) {
-      SDL_SetWindowSize(window_, w, h);
+      SDL_SetWindowSize(window_, w, h + bar_space());
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     make_texture(w, h);
@@ -86,7 +94,7 @@ class SdlPlatform final : public Platform {
   void set_fullscreen(bool on) override {
     if (!window_ || on == fullscreen_) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-    update_scale();
+    if (!fullscreen_) SDL_SetWindowSize(window_, frame_.width, frame_.height + bar_space());
     render();
   }
   bool fullscreen() const override { return fullscreen_; }
@@ -109,7 +117,46 @@ class SdlPlatform final : public Platform {
   }
 
   void warp_mouse(int x, int y) override {
-    if (window_) SDL_WarpMouseInWindow(window_, x, y);
+    if (!window_) return;
+    SDL_Rect r = picture_rect();
+    SDL_WarpMouseInWindow(window_, r.x + x * r.w / std::max(1, frame_.width), r.y + y * r.h / std::max(1, frame_.height));
+  }
+
+  void set_menu_bar(const MenuBar& bar) override {
+    int before = bar_space();
+    Platform::set_menu_bar(bar);
+    // In a window the bar sits above the picture: the window grows by its height.
+    if (window_ && !fullscreen_ && bar_space() != before)
+      SDL_SetWindowSize(window_, frame_.width, frame_.height + bar_space());
+    render();
+  }
+
+  DialogEvent dialog_step(DialogView& view) override {
+    if (!ui_ || !ui_->ready() || !answers_.empty()) return scripted_dialog_step(view);
+    modal_ = &view;
+    poll();  // the player's events go to the dialog; scripted events still arrive
+    if (!answers_.empty()) {
+      modal_ = nullptr;
+      return scripted_dialog_step(view);
+    }
+    dialog_event_ = DialogEvent::None;
+    render();
+    modal_ = nullptr;
+    SDL_Delay(15);
+    return dialog_event_;
+  }
+
+  void open_text_field(const TextFieldView& view, const std::string& utf8) override {
+    Platform::open_text_field(view, utf8);
+    render();
+  }
+  void close_text_field() override {
+    Platform::close_text_field();
+    render();
+  }
+  void set_debug_window(DebugView* view) override {
+    Platform::set_debug_window(view);
+    render();
   }
 
   void set_cursor(const std::vector<uint8_t>& bgra, int w, int h, int hot_x, int hot_y) override {
@@ -160,26 +207,37 @@ class SdlPlatform final : public Platform {
 
   void poll_backend() override {
     SDL_Event e;
+    bool ui_event = false;
     while (SDL_PollEvent(&e)) {
+      bool to_ui = ui_ && ui_->process_event(e, bar_space() > 0 || (fullscreen_ && menu_bar_.visible));
+      ui_event = ui_event || to_ui;
+      if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        queue_.post({MsgId::Close, 0, 0, 0});
+        continue;
+      }
+      if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          ui_event = true;
+        continue;
+      }
+      // A modal dialog takes every input; what the interface takes does not reach the game.
+      if (modal_) {
+        ui_event = true;
+        continue;
+      }
+      if (to_ui && e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) continue;
       switch (e.type) {
-        case SDL_QUIT: queue_.post({MsgId::Close, 0, 0, 0}); break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) queue_.post({MsgId::Close, 0, 0, 0});
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            update_scale();
-            render();
-          }
-          break;
-        case SDL_MOUSEMOTION: post_mouse(MsgId::MouseMove, e.motion.x, e.motion.y); break;
+        case SDL_MOUSEMOTION: post_mouse(MsgId::MouseMove, game_x(e.motion.x), game_y(e.motion.y)); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
           bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          int x = game_x(e.button.x), y = game_y(e.button.y);
           if (e.button.button == SDL_BUTTON_LEFT) {
             set_key(Key::MouseLeft, down);
-            post_mouse(down ? MsgId::LButtonDown : MsgId::LButtonUp, e.button.x, e.button.y);
+            post_mouse(down ? MsgId::LButtonDown : MsgId::LButtonUp, x, y);
           } else if (e.button.button == SDL_BUTTON_RIGHT) {
             set_key(Key::MouseRight, down);
-            post_mouse(down ? MsgId::RButtonDown : MsgId::RButtonUp, e.button.x, e.button.y);
+            post_mouse(down ? MsgId::RButtonDown : MsgId::RButtonUp, x, y);
           }
           break;
         }
@@ -207,6 +265,9 @@ class SdlPlatform final : public Platform {
         default: break;
       }
     }
+    // The interface draws frames of its own while the player works in it (at most about 60 a second).
+    uint32_t now = SDL_GetTicks();
+    if ((ui_event || (ui_ && ui_->busy())) && now - last_frame_ >= 16) render();
   }
 
  private:
@@ -215,25 +276,68 @@ class SdlPlatform final : public Platform {
     if (!renderer_) return;
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
-    SDL_RenderSetLogicalSize(renderer_, w, h);
-    update_scale();
   }
 
-  void update_scale() {
-    if (!renderer_ || !window_) return;
-    int ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ww, &wh);
-    bool twice_fits = ww >= 2 * frame_.width && wh >= 2 * frame_.height;
-    bool exact = ww == frame_.width && wh == frame_.height;
-    SDL_RenderSetIntegerScale(renderer_, (twice_fits || exact) ? SDL_TRUE : SDL_FALSE);
+  // Height the menu bar takes above the picture in a window (0 when none is shown or in full screen,
+  // where it is drawn over the picture).
+  int bar_space() const {
+    return !fullscreen_ && menu_bar_.visible && ui_ && ui_->ready() ? ui_->bar_height() : 0;
+  }
+
+  // Where the picture goes in the window: below the bar, aspect kept, integer scale when at least
+  // twice the size fits or the area is exactly the picture's size, else linear.
+  SDL_Rect picture_rect() const {
+    int ow = 0, oh = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    int top = bar_space();
+    int aw = std::max(1, ow), ah = std::max(1, oh - top);
+    int fw = std::max(1, frame_.width), fh = std::max(1, frame_.height);
+    int k = std::min(aw / fw, ah / fh);
+    int w, h;
+    if (k >= 2 || (aw == fw && ah == fh)) {
+      w = fw * k;
+      h = fh * k;
+    } else {
+      double sc = std::min(double(aw) / fw, double(ah) / fh);
+      w = std::max(1, int(fw * sc));
+      h = std::max(1, int(fh * sc));
+    }
+    return {(aw - w) / 2, top + (ah - h) / 2, w, h};
+  }
+
+  // Window pixels to game pixels, rounding toward minus infinity (the bar's rows are negative).
+  static int to_game(int v, int origin, int size, int game_size) {
+    int64_t n = (int64_t(v) - origin) * game_size;
+    int64_t d = std::max(1, size);
+    int64_t q = n / d;
+    if (n < 0 && q * d != n) --q;
+    return int(q);
+  }
+  int game_x(int x) const {
+    SDL_Rect r = picture_rect();
+    return to_game(x, r.x, r.w, frame_.width);
+  }
+  int game_y(int y) const {
+    SDL_Rect r = picture_rect();
+    return to_game(y, r.y, r.h, frame_.height);
   }
 
   void render() {
-    if (!renderer_ || !texture_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    if (!renderer_ || !texture_ || !ui_) return;
+    last_frame_ = SDL_GetTicks();
+    SdlUi::Frame f;
+    f.picture = texture_;
+    f.picture_rect = picture_rect();
+    f.bar = &menu_bar_;
+    f.dialog = modal_;
+    f.field_open = field_open_;
+    f.field = field_;
+    f.field_text = &field_text_;
+    f.field_scale = float(f.picture_rect.w) / float(std::max(1, frame_.width));
+    f.debug = debug_view_;
+    SdlUi::Result r = ui_->draw(f);
+    for (int32_t id : r.commands) queue_.post({MsgId::Command, id, 0, 0});
+    if (r.dialog_event != DialogEvent::None) dialog_event_ = r.dialog_event;
   }
 
   SDL_Window* window_ = nullptr;
@@ -243,6 +347,10 @@ class SdlPlatform final : public Platform {
   FrameBuffer frame_;
   bool fullscreen_ = false;
   SdlAudioDevice audio_;
+  std::unique_ptr<SdlUi> ui_;
+  DialogView* modal_ = nullptr;  // the dialog shown while dialog_step runs
+  DialogEvent dialog_event_ = DialogEvent::None;
+  uint32_t last_frame_ = 0;
 };
 
 }  // namespace
