@@ -32,9 +32,10 @@ TEST(DemoMovie, PlaysOverTheWindowThenInTheBackground) {
   o.input = "at 2000 shot " + shots.path() + "/full.png\nat 6000 shot " + shots.path() + "/part.png\n";
   auto r = run_script(";mode800\n*define\ngame\n*start\nresettimer\ngosub *demo_movie\ngettimer %1\nend\n", o);
   ASSERT_TRUE(r.ok()) << describe(r);
-  // Three seconds of movie, a half-second fade, three and a half seconds of background movie.
-  EXPECT_GE(r.num(1), 7000);
-  EXPECT_LE(r.num(1), 7200);
+  // Three seconds of movie, a half-second fade, three and a half seconds of background movie and a
+  // half-second fade to black: the fades last their whole duration.
+  EXPECT_GE(r.num(1), 7500);
+  EXPECT_LE(r.num(1), 7700);
   EXPECT_GE(r.engine->movie.frames_shown, 140u);
   EXPECT_EQ(r.engine->movie.frames_dropped, 0u);
   EXPECT_NE(shot_pixel(shots.path() + "/full.png", 400, 300), (std::array<uint8_t, 3>{0, 0, 0}));
