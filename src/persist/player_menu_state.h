@@ -10,7 +10,7 @@
 
 namespace kv {
 
-constexpr int kMaxMenuItems = 50;
+constexpr int kMaxRightClickItems = 50;
 constexpr int kMaxSaveSlots = 20;
 
 // What a right click does.
@@ -31,7 +31,7 @@ enum class MenuAction : int32_t {
   End = 10,
 };
 
-struct MenuItem {
+struct RightClickItem {
   std::string caption;
   MenuAction action = MenuAction::Lookback;
 };
@@ -39,7 +39,7 @@ struct MenuItem {
 struct RightClickMenuState {
   RightClickMode mode = RightClickMode::WindowErase;  // the `rgosub` routine overrides it while set
   bool enabled = true;                                // `rmode`
-  std::vector<MenuItem> items;
+  std::vector<RightClickItem> items;
   std::string save_title = "\xA3\xBC\xB4\xE6\xB5\xB5\xA3\xBE";  // "＜存档＞"
   std::string load_title = "\xA3\xBC\xB6\xC1\xB5\xB5\xA3\xBE";  // "＜读档＞"
   std::string slot_word = "\x82\xB5\x82\xA8\x82\xE8";           // "しおり"

@@ -220,7 +220,7 @@ struct MenuRun {
     while (true) {
       clear_text_layers(e);
       std::vector<std::string> captions;
-      for (const MenuItem& it : m.items) captions.push_back(it.caption);
+      for (const RightClickItem& it : m.items) captions.push_back(it.caption);
       int32_t chosen = run_selection_menu(e, captions);
       if (e.app.quit) return;
       if (chosen < 0 || chosen >= int32_t(m.items.size())) {

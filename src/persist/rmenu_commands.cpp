@@ -48,16 +48,16 @@ void set_mode(Engine& e, RightClickMode mode) {
 }  // namespace
 
 void cmd_rmenu(Engine& e) {
-  std::vector<MenuItem> items;
+  std::vector<RightClickItem> items;
   do {
-    MenuItem it;
+    RightClickItem it;
     it.caption = read_string(e);
     read_comma(e);
     int32_t code = find_keyword(read_keyword(e), {{"lookback", 0}, {"lookback2", 8}, {"windowerase", 1},
                                                   {"reset", 4}, {"resetdlg", 9}, {"skip", 5}, {"load", 2},
                                                   {"save", 3}, {"end", 10}});
     if (code < 0) script_error(e, "エラー", "rmenu命令へのパラメータが間違っています。");
-    if (items.size() >= size_t(kMaxMenuItems)) script_error(e, "エラー", "rmenu命令の項目は50個までです。");
+    if (items.size() >= size_t(kMaxRightClickItems)) script_error(e, "エラー", "rmenu命令の項目は50個までです。");
     it.action = MenuAction(code);
     items.push_back(std::move(it));
   } while (read_optional_comma(e));
