@@ -5,6 +5,7 @@
 #include "graphics/effects.h"
 #include "graphics/graphics_fixture.h"
 #include "plugin/plugin_fixture.h"
+#include "support/test_platform.h"
 
 namespace kv::test {
 namespace {
@@ -15,17 +16,9 @@ struct Frame {
   Bgr centre, corner;
 };
 
-class SamplingPlatform final : public platform::Platform {
+class SamplingPlatform final : public TestPlatform {
  public:
   explicit SamplingPlatform(std::vector<Frame>* out) : out_(out) {}
-  platform::Capabilities capabilities() const override { return {}; }
-  uint32_t now_ms() override { return now_; }
-  void sleep_ms(uint32_t ms) override { now_ += ms; }
-  void create_window(int, int) override {}
-  void resize_window(int, int) override {}
-  void set_caption(const std::string&) override {}
-  void set_fullscreen(bool) override {}
-  bool fullscreen() const override { return false; }
   void present(const platform::FrameView& f, int, int, int, int) override {
     auto at = [&](int x, int y) {
       const uint8_t* p = f.bits + size_t(f.height - 1 - y) * size_t(f.stride) + size_t(x) * 3;
@@ -33,15 +26,8 @@ class SamplingPlatform final : public platform::Platform {
     };
     out_->push_back({now_, at(f.width / 2, f.height / 2), at(0, 0)});
   }
-  bool save_shot(const std::string&) override { return true; }
-  platform::BoxAnswer message_box(const std::string& title, const std::string& text, platform::BoxButtons,
-                                  platform::BoxIcon) override {
-    record_box(title, text);
-    return platform::BoxAnswer::Ok;
-  }
 
  private:
-  uint32_t now_ = 0;
   std::vector<Frame>* out_;
 };
 

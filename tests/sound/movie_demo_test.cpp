@@ -5,20 +5,10 @@
 
 #include "archive/file_resolver.h"
 #include "support/harness.h"
+#include "support/png_pixel.h"
 
 namespace kv::test {
 namespace {
-
-std::array<uint8_t, 3> shot_pixel(const std::string& path, int x, int y) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return {1, 2, 3};
-  img.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
-  png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr);
-  const uint8_t* p = buf.data() + (size_t(y) * img.width + size_t(x)) * 3;
-  return {p[0], p[1], p[2]};
-}
 
 TEST(DemoMovie, PlaysOverTheWindowThenInTheBackground) {
   const std::string demo = std::string(KV_SOURCE_DIR) + "/demo/";
@@ -38,10 +28,10 @@ TEST(DemoMovie, PlaysOverTheWindowThenInTheBackground) {
   EXPECT_LE(r.num(1), 7700);
   EXPECT_GE(r.engine->movie.frames_shown, 140u);
   EXPECT_EQ(r.engine->movie.frames_dropped, 0u);
-  EXPECT_NE(shot_pixel(shots.path() + "/full.png", 400, 300), (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_NE(png_pixel(shots.path() + "/full.png", 400, 300), (std::array<uint8_t, 3>{0, 0, 0}));
   // The background movie covers the middle; the black screen shows around it.
-  EXPECT_NE(shot_pixel(shots.path() + "/part.png", 400, 300), (std::array<uint8_t, 3>{0, 0, 0}));
-  EXPECT_EQ(shot_pixel(shots.path() + "/part.png", 100, 100), (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_NE(png_pixel(shots.path() + "/part.png", 400, 300), (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(png_pixel(shots.path() + "/part.png", 100, 100), (std::array<uint8_t, 3>{0, 0, 0}));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "archive/archive_writer.h"
 #include "platform/frame_buffer.h"
 #include "sound/movie_fixture.h"
+#include "support/png_pixel.h"
+#include "support/test_platform.h"
 
 namespace kv::test {
 namespace {
@@ -16,15 +18,11 @@ struct Seen {
   std::array<uint8_t, 3> rgb;
 };
 
-class WatchingPlatform final : public platform::Platform {
+class WatchingPlatform final : public TestPlatform {
  public:
   WatchingPlatform(std::vector<Seen>* out, int x, int y) : out_(out), x_(x), y_(y) {}
-  platform::Capabilities capabilities() const override { return {}; }
-  uint32_t now_ms() override { return now_; }
-  void sleep_ms(uint32_t ms) override { now_ += ms; }
   void create_window(int w, int h) override { frame_.resize(w, h); }
   void resize_window(int w, int h) override { frame_.resize(w, h); }
-  void set_caption(const std::string&) override {}
   void set_fullscreen(bool on) override { full_ = on; }
   bool fullscreen() const override { return full_; }
   void present(const platform::FrameView& f, int x, int y, int w, int h) override {
@@ -32,15 +30,8 @@ class WatchingPlatform final : public platform::Platform {
     const uint8_t* p = frame_.rgb.data() + (size_t(y_) * size_t(frame_.width) + size_t(x_)) * 3;
     out_->push_back({now_, {p[0], p[1], p[2]}});
   }
-  bool save_shot(const std::string&) override { return true; }
-  platform::BoxAnswer message_box(const std::string& title, const std::string& text, platform::BoxButtons,
-                                  platform::BoxIcon) override {
-    record_box(title, text);
-    return platform::BoxAnswer::Ok;
-  }
 
  private:
-  uint32_t now_ = 0;
   bool full_ = false;
   platform::FrameBuffer frame_;
   std::vector<Seen>* out_;
@@ -73,17 +64,6 @@ WatchedRun run_watched(const std::string& body, RunOptions o = {}, int x = 320, 
   o.make_platform = [&w, x, y] { return std::make_unique<WatchingPlatform>(&w.seen, x, y); };
   w.result = run_script(game_body(body), o);
   return w;
-}
-
-std::array<uint8_t, 3> png_pixel(const std::string& path, int x, int y) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return {1, 2, 3};
-  img.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
-  png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr);
-  const uint8_t* p = buf.data() + (size_t(y) * img.width + size_t(x)) * 3;
-  return {p[0], p[1], p[2]};
 }
 
 TEST(MoviePlayback, EachColourShowsAtItsTimeAndTheMovieKeepsItsLength) {

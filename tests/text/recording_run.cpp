@@ -1,25 +1,17 @@
 #include "text/recording_run.h"
 
 #include "platform/input_script.h"
+#include "support/test_platform.h"
 
 namespace kv::test {
 namespace {
 
-class RecordingPlatform final : public platform::Platform {
+class RecordingPlatform final : public TestPlatform {
  public:
   explicit RecordingPlatform(std::vector<Presented>* out) : out_(out) {}
-  platform::Capabilities capabilities() const override { return {}; }
-  uint32_t now_ms() override { return now_; }
-  void sleep_ms(uint32_t ms) override { now_ += ms; }
-  void create_window(int, int) override {}
-  void resize_window(int, int) override {}
-  void set_caption(const std::string&) override {}
-  void set_fullscreen(bool) override {}
-  bool fullscreen() const override { return false; }
   void present(const platform::FrameView&, int x, int y, int w, int h) override {
     out_->push_back({now_, x, y, w, h});
   }
-  bool save_shot(const std::string&) override { return true; }
   platform::BoxAnswer message_box(const std::string& title, const std::string& text, platform::BoxButtons buttons,
                                   platform::BoxIcon) override {
     record_box(title, text);
@@ -27,7 +19,6 @@ class RecordingPlatform final : public platform::Platform {
   }
 
  private:
-  uint32_t now_ = 0;
   std::vector<Presented>* out_;
 };
 

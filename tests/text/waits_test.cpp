@@ -4,6 +4,7 @@
 #include "graphics/bmp_file.h"
 #include "platform/platform.h"
 #include "support/harness.h"
+#include "support/test_platform.h"
 
 namespace kv::test {
 namespace {
@@ -156,23 +157,9 @@ TEST(Waits, SpwaitWaitsForTheSpriteAnimation) {
 
 // A backend whose own event queue gets a left click whenever the caption is set, as if the player
 // clicked at that moment; the click reaches the engine's queue only when the backend is polled.
-class ClickingBackend final : public platform::Platform {
+class ClickingBackend final : public TestPlatform {
  public:
-  platform::Capabilities capabilities() const override { return {}; }
-  uint32_t now_ms() override { return now_; }
-  void sleep_ms(uint32_t ms) override { now_ += ms; }
-  void create_window(int, int) override {}
-  void resize_window(int, int) override {}
   void set_caption(const std::string& c) override { click_waiting_ = c == "click"; }
-  void set_fullscreen(bool) override {}
-  bool fullscreen() const override { return false; }
-  void present(const platform::FrameView&, int, int, int, int) override {}
-  bool save_shot(const std::string&) override { return true; }
-  platform::BoxAnswer message_box(const std::string& title, const std::string& text, platform::BoxButtons,
-                                  platform::BoxIcon) override {
-    record_box(title, text);
-    return platform::BoxAnswer::Ok;
-  }
 
  protected:
   void poll_backend() override {
@@ -183,7 +170,6 @@ class ClickingBackend final : public platform::Platform {
   }
 
  private:
-  uint32_t now_ = 0;
   bool click_waiting_ = false;
 };
 
