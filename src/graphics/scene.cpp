@@ -68,6 +68,17 @@ int standing_letter(const std::string& word) {
   }
 }
 
+void show_text_sprite(Engine& e, int32_t n, bool visible) {
+  Sprite& sp = e.graphics.sprites[size_t(n)];
+  sp.surface.trans_mode = kTransAlpha;
+  sp.surface.alpha = 255;
+  sp.surface.anim_mode = kAnimNone;
+  sp.surface.cell_interval = kCellNeverAdvances;
+  sp.spec = "bklg";
+  sp.visible = visible ? 1 : 0;
+  if (sp.visible) add_sprite_area(e, n);
+}
+
 void set_sprite_visible(Engine& e, int32_t n, bool visible) {
   if (n < 0 || n >= kSpriteCount) return;
   Sprite& s = e.graphics.sprites[size_t(n)];

@@ -11,6 +11,10 @@ namespace kv {
 struct Engine;
 
 void add_sprite_area(Engine& e, int n);
+// Finishes a sprite whose surface was just rendered from text (`strsp`, `logsp`): alpha-blended, a
+// single unanimated picture, named "bklg" (save files keep the sprite without its picture), shown or
+// hidden, its area added when shown.
+void show_text_sprite(Engine& e, int32_t n, bool visible);
 // Shows or hides a defined sprite (the text window's chips follow the window), adding its area.
 void set_sprite_visible(Engine& e, int32_t n, bool visible);
 void add_scaled_area(Engine& e, int n);

@@ -187,13 +187,7 @@ static void text_sprite(Engine& e, bool visible) {
   const std::vector<int32_t> params = {v[2], v[3], v[4], v[5], v[4] + v[6], v[5] + v[7], v[8], v[9]};
   sp.surface.reset();
   render_text_sprite(e, sp.surface, text, params, colours);
-  sp.surface.trans_mode = kTransAlpha;
-  sp.surface.alpha = 255;
-  sp.surface.anim_mode = kAnimNone;
-  sp.surface.cell_interval = kCellNeverAdvances;
-  sp.spec = "bklg";
-  sp.visible = visible ? 1 : 0;
-  if (sp.visible) add_sprite_area(e, n);
+  show_text_sprite(e, n, visible);
 }
 
 void cmd_strsp(Engine& e) { text_sprite(e, true); }

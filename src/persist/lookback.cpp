@@ -51,14 +51,7 @@ void log_sprite(Engine& e, bool visible, bool own_layout) {
   sp.y = y;
   sp.surface.reset();
   render_string_image(e, sp.surface, text, colours, layout);
-  sp.surface.trans_mode = kTransAlpha;
-  sp.surface.alpha = 255;
-  sp.surface.anim_mode = kAnimNone;
-  sp.surface.cell_interval = kCellNeverAdvances;
-  // Save files keep a sprite of this name without its picture.
-  sp.spec = "bklg";
-  sp.visible = visible ? 1 : 0;
-  if (sp.visible) add_sprite_area(e, n);
+  show_text_sprite(e, n, visible);
 }
 
 }  // namespace
