@@ -7,12 +7,6 @@
 
 namespace kv {
 
-namespace {
-
-bool is_lead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-
-}  // namespace
-
 Rect screen_rect(const Engine& e) { return Rect{0, 0, e.app.screen_w - 1, e.app.screen_h - 1}; }
 
 void draw_screen_cell(Engine& e, uint8_t b1, uint8_t b2, int32_t x, int32_t y, const ScreenFont& f, Rgb colour,
@@ -31,7 +25,7 @@ void draw_screen_string(Engine& e, std::string_view bytes, int32_t x, int32_t y,
     uint8_t b1 = uint8_t(bytes[i]);
     uint8_t b2 = i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) : 0;
     // A single-byte character shares its cell with the next one unless that one leads a pair.
-    if (!is_lead(b1) && is_lead(b2)) b2 = 0;
+    if (!e.codepage.is_lead(b1) && e.codepage.is_lead(b2)) b2 = 0;
     draw_screen_cell(e, b1, b2, x, y, f, colour, clip);
     i += b2 ? 2 : 1;
     if (f.vertical) y += f.pitch_y;
