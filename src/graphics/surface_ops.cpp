@@ -54,4 +54,20 @@ void stretch_smooth(const Surface& src, Surface& dst) {
   }
 }
 
+void KeptArea::keep(const Surface& s, int32_t ax, int32_t ay, int32_t aw, int32_t ah) {
+  x = std::max(ax, 0);
+  y = std::max(ay, 0);
+  w = std::min(ax + aw, s.width) - x;
+  h = std::min(ay + ah, s.height) - y;
+  bytes.clear();
+  if (w <= 0 || h <= 0) return;
+  for (int32_t r = 0; r < h; ++r) bytes.insert(bytes.end(), s.row(y + r) + size_t(x) * 3, s.row(y + r) + size_t(x + w) * 3);
+}
+
+void KeptArea::put_back(Surface& s) const {
+  if (bytes.empty()) return;
+  for (int32_t r = 0; r < h; ++r)
+    std::copy_n(bytes.data() + size_t(r) * size_t(w) * 3, size_t(w) * 3, s.row(y + r) + size_t(x) * 3);
+}
+
 }  // namespace kv

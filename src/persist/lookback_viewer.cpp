@@ -10,6 +10,7 @@
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
+#include "graphics/surface_ops.h"
 #include "persist/lookback.h"
 #include "persist/menu_look.h"
 #include "persist/screen_text.h"
@@ -26,28 +27,6 @@ using platform::MsgId;
 constexpr uint32_t kKeyRepeatMs = 125;
 enum Button { kUpOn, kUpOff, kDownOn, kDownOff };
 enum class Hover { None, Older, Newer };
-
-bool is_lead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-
-// A kept rectangle of the display surface.
-struct KeptArea {
-  int32_t x = 0, y = 0, w = 0, h = 0;
-  std::vector<uint8_t> bytes;
-  void keep(const Surface& s, int32_t ax, int32_t ay, int32_t aw, int32_t ah) {
-    x = std::max(ax, 0);
-    y = std::max(ay, 0);
-    w = std::min(ax + aw, s.width) - x;
-    h = std::min(ay + ah, s.height) - y;
-    bytes.clear();
-    if (w <= 0 || h <= 0) return;
-    for (int32_t r = 0; r < h; ++r) bytes.insert(bytes.end(), s.row(y + r) + size_t(x) * 3, s.row(y + r) + size_t(x + w) * 3);
-  }
-  void put_back(Surface& s) const {
-    if (bytes.empty()) return;
-    for (int32_t r = 0; r < h; ++r)
-      std::copy_n(bytes.data() + size_t(r) * size_t(w) * 3, size_t(w) * 3, s.row(y + r) + size_t(x) * 3);
-  }
-};
 
 struct Viewer {
   Engine& e;
@@ -82,7 +61,7 @@ struct Viewer {
         continue;
       }
       uint8_t b2 = i + 1 < page.size() ? uint8_t(page[i + 1]) : 0;
-      if (!is_lead(b1) && (b2 == '\n' || b2 == '\\' || is_lead(b2))) b2 = 0;
+      if (!e.codepage.is_lead(b1) && (b2 == '\n' || b2 == '\\' || e.codepage.is_lead(b2))) b2 = 0;
       if (column >= per_line && per_line > 0) {
         ++line;
         column = 0;

@@ -8,6 +8,7 @@
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/scene.h"
+#include "graphics/surface_ops.h"
 #include "persist/global_files.h"
 #include "persist/lookback.h"
 #include "persist/rmenu.h"
@@ -35,26 +36,15 @@ void drop_pending_releases(Engine& e) {
 
 // The screen area under a wait cursor, kept so the cursor can be taken off again.
 struct SavedArea {
-  int32_t x = 0, y = 0, w = 0, h = 0;
-  std::vector<uint8_t> bytes;
+  KeptArea kept;
   bool dirty = false;  // a cursor was drawn over the area
 
-  void save(const Surface& s, int32_t ax, int32_t ay, int32_t aw, int32_t ah) {
-    x = std::max(ax, 0);
-    y = std::max(ay, 0);
-    w = std::min(ax + aw, s.width) - x;
-    h = std::min(ay + ah, s.height) - y;
-    bytes.clear();
-    if (w <= 0 || h <= 0) return;
-    for (int32_t r = 0; r < h; ++r) bytes.insert(bytes.end(), s.row(y + r) + size_t(x) * 3, s.row(y + r) + size_t(x + w) * 3);
-  }
+  void save(const Surface& s, int32_t ax, int32_t ay, int32_t aw, int32_t ah) { kept.keep(s, ax, ay, aw, ah); }
   void restore(Engine& e) {
-    Surface& s = e.graphics.display;
-    if (!dirty || bytes.empty() || w <= 0 || h <= 0) return;
+    if (!dirty || kept.empty()) return;
     dirty = false;
-    for (int32_t r = 0; r < h; ++r)
-      std::copy_n(bytes.data() + size_t(r) * size_t(w) * 3, size_t(w) * 3, s.row(y + r) + size_t(x) * 3);
-    present_area(e, x, y, w, h);
+    kept.put_back(e.graphics.display);
+    present_area(e, kept.x, kept.y, kept.w, kept.h);
   }
 };
 
