@@ -39,9 +39,10 @@ void cmd_menusetwindow(Engine& e) {
     if (i) read_comma(e);
     v[i] = read_number(e);
   }
-  RightClickMenuLook& look = e.app.rclick_look;
-  look.font_w = v[0];
-  look.font_h = v[1];
+  // The selection loop's menu mode draws the right-click menu with these.
+  MenuWindowLayout& look = e.text.select.menu_window;
+  look.glyph_w = v[0];
+  look.glyph_h = v[1];
   look.pitch_x = v[0] + v[2];
   look.pitch_y = v[1] + v[3];
   look.bold = v[4] != 0;

@@ -5,10 +5,7 @@
 namespace kv {
 
 void install_app(Engine& e) {
-  e.hooks.reinit_defaults.push_back([](Engine& en) {
-    en.app.rclick_look = RightClickMenuLook{};
-    menu_reinit(en);
-  });
+  e.hooks.reinit_defaults.push_back(menu_reinit);
   // `game` puts the menu (the built-in one or the script's own) on the window.
   e.hooks.after_define.push_back(menu_install);
 }

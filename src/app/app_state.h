@@ -45,14 +45,6 @@ struct MenuBarState {
   bool installed = false;      // `game` has put the menu on the window
 };
 
-// Look of the right-click menu window (`menusetwindow`), read by the right-click menu.
-struct RightClickMenuLook {
-  int32_t font_w = 26, font_h = 26;
-  int32_t pitch_x = 26, pitch_y = 28;
-  bool bold = false, shadow = false;
-  int32_t colour = 0x999999;  // 0xRRGGBB
-};
-
 struct AppState {
   int32_t screen_w = 640;
   int32_t screen_h = 480;
@@ -75,7 +67,6 @@ struct AppState {
   MenuState menu;
   AutoplayState autoplay;
   MenuBarState menu_bar;
-  RightClickMenuLook rclick_look;
 };
 
 }  // namespace kv

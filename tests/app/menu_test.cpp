@@ -225,10 +225,10 @@ TEST(MenuCustom, TooManyItemsInOneMenuAreRefused) {
   EXPECT_EQ(r.error->message, "メニューの項目が多すぎます。");
 }
 
-TEST(MenuCustom, MenusetwindowSetsTheRightClickMenuLook) {
+TEST(MenuCustom, MenusetwindowSetsTheMenuWindowOfTheSelectionMenuMode) {
   struct Case {
     std::string args;
-    RightClickMenuLook want;
+    MenuWindowLayout want;
   } cases[] = {
       {"20,20,2,4,1,0,#ff0000", {20, 20, 22, 24, true, false, 0xff0000}},
       {"10,12,0,1,0,1", {10, 12, 10, 13, false, true, 0x999999}},
@@ -236,9 +236,9 @@ TEST(MenuCustom, MenusetwindowSetsTheRightClickMenuLook) {
   for (const auto& c : cases) {
     auto r = run_script("*define\ngame\n*start\nmenusetwindow " + c.args + "\nmov %0,1\nend\n");
     ASSERT_TRUE(r.ok()) << c.args << describe(r);
-    const RightClickMenuLook& l = r.engine->app.rclick_look;
-    EXPECT_EQ(l.font_w, c.want.font_w);
-    EXPECT_EQ(l.font_h, c.want.font_h);
+    const MenuWindowLayout& l = r.engine->text.select.menu_window;
+    EXPECT_EQ(l.glyph_w, c.want.glyph_w);
+    EXPECT_EQ(l.glyph_h, c.want.glyph_h);
     EXPECT_EQ(l.pitch_x, c.want.pitch_x);
     EXPECT_EQ(l.pitch_y, c.want.pitch_y);
     EXPECT_EQ(l.bold, c.want.bold);
