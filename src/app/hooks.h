@@ -1,11 +1,8 @@
-// Points where later subsystems plug into the shell and the run loop. Each subsystem's install
-// function adds its own entries; the shell calls them without knowing the subsystems' insides.
+// The shell's lifecycle lists: each subsystem's install function adds what it does at each point of
+// start-up, game start, the 30 ms timer and exit, in the order the shell should call them. Calls
+// between subsystems are direct, through each subsystem's header.
 #pragma once
-#include <cstdint>
 #include <functional>
-#include <string_view>
-
-#include "graphics/surface.h"
 #include <vector>
 
 namespace kv {
@@ -22,7 +19,6 @@ struct Hooks {
   std::vector<EngineHook> game_start;       // game-start routine: reset per-game state
   std::vector<EngineHook> timer;            // the 30 ms timer duties
   std::vector<EngineHook> exit;             // exit sequence: global files, sound, layers
-
 };
 
 }  // namespace kv
