@@ -139,7 +139,7 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
         // The cursor's own transparency mode and alpha, as a sprite is drawn.
         draw_surface(*cursor, e.graphics.display, nullptr, cx, cy, e.app.screen_w, e.app.screen_h);
         area.dirty = true;
-        present_area(e, area.x, area.y, area.w, area.h);
+        present_area(e, area.kept.x, area.kept.y, area.kept.w, area.kept.h);
       }
     }
   }
