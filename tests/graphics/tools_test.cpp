@@ -11,6 +11,7 @@
 #include "graphics/image_tools.h"
 #include "graphics/picture_writer.h"
 #include "graphics_fixture.h"
+#include "support/png_pixel.h"
 
 namespace kv::test {
 namespace {
