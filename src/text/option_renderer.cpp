@@ -52,14 +52,14 @@ std::vector<std::pair<uint8_t, uint8_t>> cells_ahead(std::string_view text, size
 }
 
 // The characters that must stay together with the next one (the kinsoku group), counted from it.
-int32_t kinsoku_group(const TextState& t, std::string_view text, size_t from) {
+int32_t kinsoku_group(const TextState& t, const CodePage& cp, std::string_view text, size_t from) {
   auto a = cells_ahead(text, from);
   if (a.empty()) return 0;
   size_t m = 0;
   if (!t.kinsoku_off) {
     while (a.size() >= m + 2) {
-      if (char_in_list(t.kinsoku_end, a[m].first, a[m].second) ||
-          char_in_list(t.kinsoku_start, a[m + 1].first, a[m + 1].second))
+      if (char_in_list(t.kinsoku_end, a[m].first, a[m].second, cp) ||
+          char_in_list(t.kinsoku_start, a[m + 1].first, a[m + 1].second, cp))
         ++m;
       else
         break;
@@ -152,7 +152,7 @@ int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t co
       continue;
     }
     ++pos.x;
-    if (pos.x + kinsoku_group(t, text, k + 2) >= limit) {
+    if (pos.x + kinsoku_group(t, e.codepage, text, k + 2) >= limit) {
       pos.x = 0;
       ++pos.y;
       on_line = 0;
