@@ -23,7 +23,7 @@ struct Keyword {
 std::string read_keyword(Engine& e) {
   char c = skip_blanks(e);
   std::string word;
-  if (c == '"' || c == '$') {
+  if (c == '"' || c == '`' || c == '$') {
     word = read_string(e);
   } else {
     ScriptState& s = e.script;

@@ -80,7 +80,7 @@ bool holds(Compare op, int order) {
 
 bool read_condition(Engine& e) {
   char c = skip_blanks(e.script);
-  if (c == 'f' || c == 'l' || c == '"' || c == '$') return read_other_condition(e, c);
+  if (c == 'f' || c == 'l' || c == '"' || c == '`' || c == '$') return read_other_condition(e, c);
   int32_t left = read_number(e);
   Compare op = read_operator(e);
   int32_t right = read_number(e);

@@ -124,7 +124,7 @@ void cmd_csvwrite(Engine& e) {
     char t = skip_blanks(e);
     if (t == '%' || t == '+' || t == '-' || (t >= '0' && t <= '9')) {
       write_bytes(c, std::to_string(read_number(e)));
-    } else if (t == '"' || t == '$') {
+    } else if (t == '"' || t == '`' || t == '$') {
       write_bytes(c, read_string(e));
     } else {
       TokenBuffer token;

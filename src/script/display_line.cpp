@@ -9,11 +9,12 @@
 
 #include "app/engine.h"
 #include "script/readers.h"
+#include "script/token.h"
 #include "script/utility.h"
 
 namespace kv {
 
-std::string collect_display_line(Engine& e) {
+std::string collect_display_line(Engine& e, bool single_byte) {
   ScriptState& s = e.script;
   std::string line;
   std::vector<DisplaySpan>& spans = s.display_spans;
@@ -39,6 +40,11 @@ std::string collect_display_line(Engine& e) {
   s.resume_text.clear();
   s.resume_pos = -1;
 
+  // Blanks that an expansion's reader passed over belong to the text of a single-byte line.
+  auto keep_blanks = [&](int32_t at) {
+    if (!single_byte) return;
+    while (s.pos > at && is_blank(s.buffer[size_t(s.pos) - 1])) --s.pos;
+  };
   bool in_braces = false;
   for (;;) {
     const char* buf = s.buffer.c_str();
@@ -61,12 +67,17 @@ std::string collect_display_line(Engine& e) {
       ++s.pos;
       note(from, at, true);
       break;
+    } else if (single_byte && (c == '$' || c == '%' || c == '?') && !(buf[s.pos + 1] >= '0' && buf[s.pos + 1] <= '9')) {
+      line += char(c);
+      ++s.pos;
     } else if (c == '$') {
       line += read_string_term(e);
+      keep_blanks(at);
       note(from, at, false);
       continue;
     } else if ((c == '%' || c == '?') && !(s.pos >= 2 && buf[s.pos - 2] == '!')) {
       line += fullwidth_number(read_number_term(e));
+      keep_blanks(at);
       note(from, at, false);
       continue;
     } else {

@@ -11,7 +11,9 @@ struct Engine;
 
 // Collects the display-text line at the script position (variables expanded), leaving the line feed.
 // Records where each part of the line came from, for display_line_resume().
-std::string collect_display_line(Engine& e);
+// In a `single_byte` line (one that began with a backquote) `$`, `%` and `?` expand only before a
+// digit, so that English punctuation stays text, and blanks after an expansion are kept.
+std::string collect_display_line(Engine& e, bool single_byte = false);
 
 // The script position from which reading again produces `line` from byte `index` on, where `line` is
 // the line the run loop collected last (with any end marks it appended). The text side moves the

@@ -76,9 +76,10 @@ void append_string_term(Engine& e, std::string& out) {
   ScriptState& s = e.script;
   char c = skip_blanks(e.script);
   const char* buf = s.buffer.c_str();
-  if (c == '"') {
+  // A backquote opens and closes a literal as a double quote does (scripts of translated games).
+  if (c == '"' || c == '`') {
     int32_t start = s.pos + 1, p = start;
-    while (buf[p] != '"') {
+    while (buf[p] != c) {
       if (buf[p] == '\n' || buf[p] == 0) {
         s.pos = p;
         script_error(e, "構文エラー", "文字列中に改行が有ります。");
@@ -230,7 +231,7 @@ std::string read_label(Engine& e) {
     TokenBuffer token;
     return std::string(read_token(e, token));
   }
-  if (c == '"' || c == '$') {
+  if (c == '"' || c == '`' || c == '$') {
     std::string s = read_string(e);
     if (s.empty() || s[0] != '*')
       script_error(e, "実行時エラー",

@@ -95,6 +95,11 @@ bool only_computes(const Engine& e, int32_t pos) {
   return c != 0 && computing[c - 1u];
 }
 
+// Whether `pos` is inside the last single-byte text line shown (after its backquote).
+inline bool in_single_byte_line(const ScriptState& s, int32_t pos) {
+  return pos > s.single_byte_begin && pos < s.single_byte_end;
+}
+
 // Runs blanks and commands one after another for as long as nothing needs doing between elements,
 // counting each for the pump exactly as the full loop does; returns to the full loop at anything
 // else, and returns true when the run loop must end (`game` in define mode, or quit).
@@ -105,7 +110,8 @@ bool run_quiet_elements(Engine& e, RunMode mode) {
   for (;;) {
     int32_t p = s.pos;
     uint8_t kind = kElementKind[(unsigned char)buf[p]];
-    if ((kind != kBlank && kind != kCommand) || p == s.resume_pos || s.elements_since_pump + 1 >= kElementsPerPump)
+    if ((kind != kBlank && kind != kCommand) || p == s.resume_pos || in_single_byte_line(s, p) ||
+        s.elements_since_pump + 1 >= kElementsPerPump)
       return false;
     ++s.elements_since_pump;
     const bool save_point = save_point_here(e, mode);
@@ -190,7 +196,8 @@ void run_loop(Engine& e, RunMode mode) {
     const char* buf = s.buffer.c_str();
     unsigned char c = (unsigned char)buf[s.pos];
     // Where a wait cut an expansion, the kept rest of it is display text whatever byte follows.
-    const uint8_t kind = s.pos == s.resume_pos ? uint8_t(kText) : kElementKind[c];
+    // So is the rest of a single-byte line that a wait's subroutine returned into.
+    const uint8_t kind = s.pos == s.resume_pos || in_single_byte_line(s, s.pos) ? uint8_t(kText) : kElementKind[c];
     if (save_point_here(e, mode))
       note_save_point(e, kind == kText || (kind == kCommand && !only_computes(e, s.pos)));
     mark_read(e, s.pos);
@@ -249,7 +256,16 @@ void run_loop(Engine& e, RunMode mode) {
       script_error(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
     s.text_hook_done = false;
     s.name_tag_hook_pos = -1;
-    std::string line = collect_display_line(e);
+    // A line that begins with a backquote is single-byte text (translated games): the backquote is
+    // not shown and the line is laid out one byte per half cell, wrapped between words.
+    bool single_byte = in_single_byte_line(s, s.pos);
+    if (c == '`' && s.pos != s.resume_pos) {
+      single_byte = true;
+      s.single_byte_begin = s.pos++;
+    }
+    // The range runs to the end of the script line: a textgosub wait ends the collected line early.
+    if (single_byte) s.single_byte_end = int32_t(strchrnul(buf + s.pos, '\n') - buf);
+    std::string line = collect_display_line(e, single_byte);
     if (s.linepage) line += '\\';
     if (s.linepage2) line += linepage2_mark(e);
     {
@@ -259,7 +275,7 @@ void run_loop(Engine& e, RunMode mode) {
         ~LineShown() { end_display_line(e); }
       } shown{e};
       s.display_line_data = line.data();
-      display_text(e, line);
+      display_text(e, line, single_byte);
     }
     if (e.app.reset_pending) game_start(e);
   }

@@ -119,6 +119,9 @@ struct ScriptState {
   const char* display_line_data = nullptr;
   uint32_t display_line_length = 0;  // bytes collected, before any end mark
   int32_t display_line_end = 0;      // script position after the collected line
+  // Script positions of the last single-byte text line (a line that begins with a backquote): a line
+  // resumed inside it, after a wait's subroutine, is laid out the same way.
+  int32_t single_byte_begin = -1, single_byte_end = -1;
   // The rest of an expansion a wait cut off, shown in front of the next line collected at resume_pos.
   std::string resume_text;
   int32_t resume_pos = -1;

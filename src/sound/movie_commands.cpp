@@ -14,7 +14,7 @@ namespace {
 // A `movie` option word: a bare word, or a string naming it; compared without regard to case.
 std::string read_option_word(Engine& e) {
   char c = skip_blanks(e);
-  std::string w = (c == '"' || c == '$') ? read_string_term(e) : read_token(e);
+  std::string w = (c == '"' || c == '`' || c == '$') ? read_string_term(e) : read_token(e);
   std::transform(w.begin(), w.end(), w.begin(), [](char ch) { return (ch >= 'A' && ch <= 'Z') ? char(ch + 32) : ch; });
   return w;
 }

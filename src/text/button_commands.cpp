@@ -64,7 +64,7 @@ void cmd_btndef(Engine& e) {
   char c = skip_blanks(e);
   bool clear_only = false;
   std::string spec;
-  if (c != '"' && c != '$' && c != '(' && c != '\n' && c != 0) {
+  if (c != '"' && c != '`' && c != '$' && c != '(' && c != '\n' && c != 0) {
     int32_t start = e.script.pos;
     std::string word = read_token(e);
     if (word == "clear") clear_only = true;

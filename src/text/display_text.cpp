@@ -52,8 +52,12 @@ struct LineRun {
   bool instant = false, hurry = false, page_started = false, no_clickstr = false, drawn = false;
   bool in_button = false;
   Rgb colour;
+  // Single-byte text: bytes take half a cell; `half` is set while the cursor stands in the middle of
+  // a cell, and `word_start` while the next byte drawn begins a word.
+  bool single_byte = false, half = false, word_start = true;
+  bool wrapped = false;  // the line was wrapped and nothing has been drawn on it yet
 
-  LineRun(Engine& en, std::string_view l) : e(en), t(en.text), line(l) {}
+  LineRun(Engine& en, std::string_view l, bool single) : e(en), t(en.text), line(l), single_byte(single) {}
 
   bool vertical() const { return t.cur.orientation == 1; }
   uint8_t at(size_t k) const { return k < line.size() ? uint8_t(line[k]) : 0; }
@@ -66,10 +70,12 @@ struct LineRun {
       y = w.origin_y + w.pitch_y * t.cur.line;
       if (ruby_line) y += w.pitch_y - w.glyph_h;
       if (t.ruby_on_when_used) y += ruby_h;
+      if (half) x += w.pitch_x / 2;
     } else {
       x = w.origin_x + (w.columns - t.cur.line - 1) * w.pitch_x;
       if (ruby_line) x += w.glyph_w - w.pitch_x;
       y = w.origin_y + w.pitch_y * t.cur.column;
+      if (half) y += w.pitch_y / 2;
     }
   }
 
@@ -77,6 +83,9 @@ struct LineRun {
   void wrap() {
     ++t.cur.line;
     t.cur.column = 0;
+    half = false;
+    word_start = true;
+    wrapped = true;
     if (t.cur.line >= (vertical() ? t.win.columns : t.win.lines)) overflow_error(e);
     t.cur.column += t.cur.indent;
     if (t.cur.indent > 0) {
@@ -130,6 +139,8 @@ struct LineRun {
     if (run_wait(WaitKind::Page) == Flow::Stop) return Flow::Stop;
     lookback_commit(e);
     new_page(e);
+    half = false;
+    word_start = true;
     compute_position();
     page_started = true;
     return Flow::Continue;
@@ -440,8 +451,148 @@ struct LineRun {
     return t.cur.line < t.win.lines - t.clickstr_margin ? click_wait_here() : page_wait_here();
   }
 
+  // ---- single-byte text ------------------------------------------------------------------------
+  int32_t cells_per_line() const { return vertical() ? t.win.lines : t.win.columns; }
+  // Half cells used on the current line, and half cells a line holds.
+  int32_t half_pos() const { return 2 * t.cur.column + (half ? 1 : 0); }
+  int32_t half_capacity() const { return 2 * cells_per_line(); }
+
+  // Bytes of the inline control at `k` that takes no room in a single-byte line, or 0 when the byte
+  // there is shown. Only unambiguous forms are controls, so that English punctuation stays text.
+  size_t control_length(size_t k) const {
+    uint8_t c = at(k);
+    int32_t v = 0;
+    switch (c) {
+      case '@': case '\\': case '{': case '<': return 1;
+      case '>': return in_button ? 1 : 0;
+      case '/': return k + 1 == line.size() ? 1 : 0;
+      case '#': return parse_hex6(line.substr(k + 1), &v) ? 7 : 0;
+      case '_': return at(k + 1) == '@' || at(k + 1) == '\\' ? 1 : 0;
+      case '&': return is_digit(char(at(k + 1))) || at(k + 1) == '%' ? 1 : 0;
+      case '!': {
+        uint8_t n = at(k + 1), d = at(k + 2);
+        bool arg = is_digit(char(d)) || d == '%';
+        if (((n == 'w' || n == 'd') && arg) || (n == 's' && (arg || d == 'd'))) return 1;
+        return 0;
+      }
+      default: return 0;
+    }
+  }
+
+  // Half cells of the word at `k`: up to a blank, a wait or the line's end; controls take none.
+  int32_t word_width(size_t k) const {
+    int32_t w = 0;
+    while (k < line.size()) {
+      uint8_t c = at(k);
+      if (c == ' ' || c == '\t' || c == '@' || c == '\\' || c == 0) break;
+      if (size_t n = control_length(k)) {
+        k += n;
+        if (c == '!' || c == '&') {  // the control's letters and number as well
+          if (c == '!') ++k;
+          if (at(k) == 'd') ++k;
+          if (at(k) == '%') ++k;
+          while (is_digit(char(at(k)))) ++k;
+        }
+        continue;
+      }
+      if (e.codepage.is_lead(c) && k + 1 < line.size()) {
+        w += 2;
+        k += 2;
+      } else {
+        ++w;
+        ++k;
+      }
+    }
+    return w;
+  }
+
+  // Moves the cursor on by half a cell; a full line wraps at once, as a line of whole cells does.
+  void advance_half() {
+    if (half) {
+      half = false;
+      ++t.cur.column;
+    } else {
+      half = true;
+    }
+    if (half_pos() >= half_capacity()) wrap();
+    else compute_position();
+  }
+
+  // A blank of a single-byte line: half a cell, not at the start of a wrapped line.
+  void half_blank() {
+    ++i;
+    word_start = true;
+    if (wrapped && half_pos() == 2 * t.cur.indent) return;
+    if (half_pos() + 1 > half_capacity()) return;  // the next word wraps anyway
+    lookback_append(e, " ");
+    advance_half();
+  }
+
+  // Draws the single byte at `i` in half a cell, wrapping first where the word would not fit.
+  Flow draw_half() {
+    if (t.text_mode == 0) script_error(e, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
+    if (word_start) {
+      word_start = false;
+      int32_t need = word_width(i), room = half_capacity() - half_pos();
+      // A word longer than a whole line is broken where the line ends instead.
+      if (need > room && half_pos() > 2 * t.cur.indent && need <= half_capacity() - 2 * t.cur.indent) wrap();
+    }
+    if (half_pos() + 1 > half_capacity()) wrap();
+    const TextWindow& w = t.win;
+    const int32_t hw = vertical() ? w.glyph_w : w.glyph_w / 2, hh = vertical() ? w.glyph_h / 2 : w.glyph_h;
+    if (x < 0 || y < 0 || x + hw >= e.app.screen_w || y + hh >= e.app.screen_h || x < w.left || y < w.top ||
+        x + hw >= w.right || y + hh >= w.bottom)
+      script_error(e, "エラー！", "文字がウィンドウからはみ出ました");
+    const uint8_t c = at(i);
+    wrapped = false;
+    lookback_append(e, line.substr(i, 1));
+    ++i;
+    uint32_t start = e.platform.now_ms();
+    // A cell with one single byte draws it in its first half; the second half stays empty.
+    GlyphRequest req{t.page_face, c, 0, w.glyph_w, w.glyph_h, w.bold, vertical()};
+    if (w.glyph_w > 0 && w.glyph_h > 0)
+      blend_glyph(t, e.graphics.display, fonts(e).coverage(req), w.glyph_w, w.glyph_h, x, y, colour, w.shadow);
+    drawn = true;
+    if (!instant) present_area(e, x, y, hw + 1, hh);
+    character_timing(start);
+    advance_half();
+    page_started = false;
+    return Flow::Continue;
+  }
+
+  // One step of a single-byte line; false when the byte at `i` is not one this handles.
+  bool single_byte_step(uint8_t c) {
+    if (c == ' ' || c == '\t') {
+      half_blank();
+      return true;
+    }
+    if (e.codepage.is_lead(c) && i + 1 < line.size()) {
+      // A double-byte character takes a whole cell, as in other lines; it wraps first where only
+      // half a cell is left.
+      word_start = wrapped = false;
+      if (half_pos() + 2 > half_capacity()) wrap();
+      wrapped = false;
+      return false;
+    }
+    if (control_length(i) > 0) return false;
+    draw_half();
+    return true;
+  }
+
+  // A line left in the middle of a cell goes on from the next whole cell.
+  void round_up_half() {
+    if (!half) return;
+    half = false;
+    if (++t.cur.column >= cells_per_line()) wrap();
+  }
+
   // ---- the line --------------------------------------------------------------------------------
   void run() {
+    run_line();
+    round_up_half();
+  }
+
+  void run_line() {
     ruby_line = t.ruby_on || (t.ruby_on_when_used && line.find('(') != std::string_view::npos);
     ruby_w = t.ruby_w == -1 ? t.win.glyph_w / 2 : t.ruby_w;
     ruby_h = t.ruby_h == -1 ? t.win.glyph_h / 2 : t.ruby_h;
@@ -469,6 +620,7 @@ struct LineRun {
         i += len;
         continue;
       }
+      if (single_byte && single_byte_step(c)) continue;
       switch (c) {
         case ' ': case '\t': ++i; continue;
         case '!': bang(); continue;
@@ -545,6 +697,10 @@ struct LineRun {
       i += 2;
       if (draw_cell({c, at(cell_at + 1)}, cell_at) == Flow::Stop) return;
     }
+    if (half) {
+      half = false;
+      ++t.cur.column;
+    }
     if (!page_started && t.cur.column != 0) text_line_break(e);
     if (instant && drawn) present_window_rect(e);
   }
@@ -585,8 +741,8 @@ char linepage2_mark(Engine& e) {
   return e.text.cur.line < e.text.win.lines - e.script.linepage2_margin ? '@' : '\\';
 }
 
-void display_text(Engine& e, std::string_view line) {
-  LineRun run(e, line);
+void display_text(Engine& e, std::string_view line, bool single_byte) {
+  LineRun run(e, line, single_byte);
   run.run();
 }
 

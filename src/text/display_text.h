@@ -8,7 +8,9 @@ namespace kv {
 struct Engine;
 struct CodePage;
 
-void display_text(Engine& e, std::string_view line);
+// `single_byte`: a backquote line - single bytes take half a cell each and the line wraps between
+// words; double-byte characters still take a whole cell.
+void display_text(Engine& e, std::string_view line, bool single_byte = false);
 // Line break of `br` and of the line end: new-line mark in the lookback, next line, overflow check.
 void text_line_break(Engine& e);
 // The mark `linepage2` appends to a line: '@' while the page has room, else '\\'.

@@ -120,7 +120,7 @@ void cmd_defaultfont(Engine& e) { e.text.default_face = face_arg(e); }
 void cmd_spfont(Engine& e) {
   TextState& t = e.text;
   char c = skip_blanks(e);
-  if (c != '"' && c != '$') {
+  if (c != '"' && c != '`' && c != '$') {
     if (read_token(e) != "clear") script_error(e, "エラー", "spfontの引数は、文字列もしくはclearです。");
     t.sprite_font = SpriteFont{};
     return;

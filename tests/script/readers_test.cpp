@@ -46,6 +46,19 @@ TEST(Readers, StringTermsAndConditionalStrings) {
   for (const auto& c : cases) expect_str(c, "stralias greeting,\"hello\"\n");
 }
 
+TEST(Readers, BackquoteClosesALiteralAsADoubleQuoteDoes) {
+  const StrCase cases[] = {
+      {"mov $0,`Yes, \"quoted\"`", 0, "Yes, \"quoted\""},
+      {"mov $0,`a` + \"b\" + `c`", 0, "abc"},
+      {"mov $0,\"it`s\"", 0, "it`s"},
+      {"if `x` == `x` mov $0,`same`", 0, "same"},
+      {"goto `*there`\nmov $0,`no`\nend\n*there\nmov $0,`yes`", 0, "yes"},
+  };
+  for (const auto& c : cases) expect_str(c);
+  const ErrorCase errors[] = {{"mov $0,`open\n", "構文エラー", "文字列中に改行が有ります。"}};
+  for (const auto& c : errors) expect_error(c);
+}
+
 TEST(Readers, FileConditionalStringFollowsTheFileLog) {
   auto r = run_script(game_body("end"));
   Engine& e = *r.engine;
