@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool holds_script(const fs::path& dir) {
-  for (const char* name : {"0.txt", "00.txt", "kalvtxt.dat", "kalvtxt.zat"})
+  for (const char* name : {"0.txt", "00.txt", "0.utf", "00.utf", "kalvtxt.dat", "kalvtxt.zat"})
     if (fs::exists(dir / name)) return true;
   return false;
 }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "app/dialogs.h"
 #include "app/engine.h"
@@ -23,6 +24,11 @@ int32_t points_to_pixels(int32_t points) { return int32_t(int64_t(points) * 96 /
 bool utf8_to_codepage_strict(int codepage, std::string_view utf8, std::string* out) {
   out->clear();
   if (utf8.empty()) return true;
+  if (codepage == kUtf8CodePage) {
+    std::optional<std::string> exact = CodePage(kUtf8CodePage).from_utf8_exact(utf8);
+    if (exact) *out = std::move(*exact);
+    return exact.has_value();
+  }
   iconv_t cd = iconv_open(codepage == 936 ? "GBK" : "CP932", "UTF-8");
   if (cd == iconv_t(-1)) return false;
   std::string in(utf8);
@@ -45,14 +51,19 @@ bool utf8_to_codepage_strict(int codepage, std::string_view utf8, std::string* o
 std::string cut_to_bytes(const Engine& e, std::string_view bytes, size_t limit) {
   size_t i = 0;
   while (i < bytes.size()) {
-    size_t len = e.codepage.is_lead(uint8_t(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+    size_t len = e.codepage.char_length(bytes, i);
     if (i + len > limit) break;
     i += len;
   }
   return std::string(bytes.substr(0, i));
 }
 
-bool all_full_width(std::string_view bytes) {
+bool all_full_width(std::string_view bytes, const CodePage& cp) {
+  if (cp.utf8()) {
+    for (size_t i = 0; i < bytes.size(); i += cp.char_length(bytes, i))
+      if (uint8_t(bytes[i]) < 0x80) return false;
+    return true;
+  }
   for (size_t i = 0; i < bytes.size(); i += 2) {
     uint8_t b = uint8_t(bytes[i]);
     if (b < 0x81 || b > 0xFE) return false;
@@ -89,7 +100,7 @@ InputCheck check_input_answer(const Engine& e, const InputRequest& req, std::str
       c.message = "文字列が長すぎます。";
       return c;
     }
-    if (req.full_width && !all_full_width(bytes)) {
+    if (req.full_width && !all_full_width(bytes, e.codepage)) {
       c.message = "全て全角文字で入力してください。";
       return c;
     }

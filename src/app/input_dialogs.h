@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/codepage.h"
+
 namespace kv {
 
 struct Engine;
@@ -36,7 +38,7 @@ std::string cut_to_bytes(const Engine& e, std::string_view bytes, size_t limit);
 // The checks of the dialog's "決定" button.
 InputCheck check_input_answer(const Engine& e, const InputRequest& req, std::string_view utf8);
 // The full-width rule: every pair's first byte is a lead byte (0x81 … 0xFE).
-bool all_full_width(std::string_view bytes);
+bool all_full_width(std::string_view bytes, const CodePage& cp = default_codepage());
 
 // Shows the input dialog until it gives an answer (code-page bytes). Cancel gives the default text,
 // and is ignored while that is empty. Without anyone to answer, the default text.

@@ -1,6 +1,9 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <optional>
+
+#include "script/codepage.h"
 
 namespace kv {
 namespace {
@@ -18,7 +21,8 @@ const char* usage_text() {
          "  --input FILE       scripted input events (\"at T EVENT\" lines)\n"
          "  --autoclick MS     a left click every MS milliseconds\n"
          "  --exit-after MS    end the run at MS milliseconds (virtual time when headless)\n"
-         "  --codepage N       script code page: 932 (Japanese, default) or 936 (Chinese)\n"
+         "  --codepage N       script code page: 932 (Japanese, default), 936 (Chinese) or utf-8\n"
+         "                     (65001); a script in 0.utf is always read as UTF-8\n"
          "  --save-dir DIR     folder for save and global files when the script names none\n"
          "  --audio-out FILE   write everything the mixer plays to a WAV file\n"
          "author tools:\n"
@@ -63,10 +67,11 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       if (!parse_u32(a.substr(11), &o.autoplay_seed)) r.error = "--autoplay: not a number: " + a.substr(11);
     } else if (a == "--coverage") value(&o.coverage_file);
     else if (a == "--codepage") {
-      uint32_t cp = 0;
-      number(&cp);
-      if (r.error.empty() && cp != 932 && cp != 936) r.error = "--codepage: 932 or 936";
-      o.codepage = int(cp);
+      std::string name;
+      value(&name);
+      std::optional<int> cp = parse_codepage_name(name);
+      if (r.error.empty() && !cp) r.error = "--codepage: 932, 936 or utf-8";
+      o.codepage = cp.value_or(932);
     } else if (a == "--help" || a == "-h") r.show_help = true;
     else if (a == "--version") r.show_version = true;
     else if (!a.empty() && a[0] == '-') r.error = "unknown option " + a;

@@ -51,7 +51,7 @@ void run_text_field(Engine& e, const TextFieldRequest& req) {
       if (!utf8_to_codepage_strict(e.codepage.number, e.platform.text_field_text(), &bytes))
         refusal = "入力できない文字が含まれています。";
       bytes = cut_to_bytes(e, bytes, kMaxAnswerBytes);
-      if (!refusal && req.full_width && !all_full_width(bytes)) refusal = "全て全角文字で入力してください。";
+      if (!refusal && req.full_width && !all_full_width(bytes, e.codepage)) refusal = "全て全角文字で入力してください。";
       if (refusal) {
         e.platform.message_box("文字列入力", refusal, platform::BoxButtons::Ok, platform::BoxIcon::None);
         // The field keeps its text; a run without a player to fix it ends here without storing.

@@ -22,8 +22,8 @@ bool inside_game_folder(const Engine& e, std::string_view name) {
   if (name.size() >= 2 && name[1] == ':') return false;
   size_t start = 0;
   for (size_t i = 0; i <= name.size(); ++i) {
-    if (i < name.size() && e.codepage.is_lead(uint8_t(name[i])) && i + 1 < name.size()) {
-      ++i;
+    if (size_t n = i < name.size() ? e.codepage.char_length(name, i) : 0; n > 1) {
+      i += n - 1;
       continue;
     }
     if (i == name.size() || name[i] == '/' || name[i] == '\\') {

@@ -59,7 +59,7 @@ constexpr FileArg kFileArgs[] = {
 // "0.txt:12": the numbered file and line of a script position.
 std::string finding_place(const Engine& e, int32_t pos) {
   ScriptLocation loc = locate(e, pos);
-  return std::to_string(loc.file) + ".txt:" + std::to_string(loc.line);
+  return std::to_string(loc.file) + e.script.script_ext + ":" + std::to_string(loc.line);
 }
 
 bool voice_token(std::string_view w) {
@@ -186,6 +186,13 @@ class Checker {
 
 std::vector<CheckFinding> check_script(Engine& e) { return Checker(e).run(); }
 
+std::vector<CheckFinding> check_game_folder(Engine& e) {
+  load_script(e);
+  e.archive.enabled = true;
+  build_archive_index(e);
+  return check_script(e);
+}
+
 std::string format_finding(const Engine& e, const CheckFinding& f) {
   return finding_place(e, f.pos) + ": " + f.message;
 }
@@ -201,10 +208,7 @@ int run_script_check(const Options& options) {
     return 2;
   }
   if (::chdir(e.app.program_dir.c_str()) != 0) std::perror("kalvoret: chdir");
-  load_script(e);
-  e.archive.enabled = true;
-  build_archive_index(e);
-  std::vector<CheckFinding> findings = check_script(e);
+  std::vector<CheckFinding> findings = check_game_folder(e);
   for (const CheckFinding& f : findings) std::printf("%s\n", format_finding(e, f).c_str());
   if (!findings.empty()) std::fprintf(stderr, "kalvoret: %zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");
   return findings.empty() ? 0 : 1;

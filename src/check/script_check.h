@@ -20,6 +20,9 @@ struct CheckFinding {
 
 // Checks the script loaded into the engine; the findings are in script order.
 std::vector<CheckFinding> check_script(Engine& e);
+// Loads the script and the archive index of the engine's game folder (the current folder) and
+// checks it: the whole pass of `--check` without the printing.
+std::vector<CheckFinding> check_game_folder(Engine& e);
 
 // "0.txt:12: message" for a finding, with the numbered file it came from.
 std::string format_finding(const Engine& e, const CheckFinding& f);

@@ -58,7 +58,7 @@ class Walker {
   // Skips a quoted string starting at p (on its quote); returns the position behind it.
   size_t skip_quoted(size_t p) const {
     char q = b_[p++];
-    while (p < b_.size() && b_[p] != q && b_[p] != '\n' && b_[p] != 0) p += cp_.is_lead((unsigned char)b_[p]) ? 2 : 1;
+    while (p < b_.size() && b_[p] != q && b_[p] != '\n' && b_[p] != 0) p += cp_.char_length(b_, p);
     return p < b_.size() && b_[p] == q ? p + 1 : p;
   }
 
@@ -105,7 +105,7 @@ class Walker {
         after_comma = false;
         any = true;
       }
-      p += cp_.is_lead((unsigned char)c) ? 2 : 1;
+      p += cp_.char_length(b_, p);
     }
     if (any) st.args.push_back(trimmed(arg_begin, p));
     return p;
@@ -143,7 +143,7 @@ class Walker {
         continue;
       }
       prev_sep = blank(c) || c == ')' || c == '(' || c == '&' || c == '|' || (c >= '0' && c <= '9');
-      p += cp_.is_lead((unsigned char)c) ? 2 : 1;
+      p += cp_.char_length(b_, p);
     }
     st.condition_end = int32_t(p);
     return p;

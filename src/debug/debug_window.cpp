@@ -59,7 +59,7 @@ void debug_trace_command(Engine& e, std::string_view token) {
   size_t end = buf.find('\n', pos);
   end = end == std::string::npos ? buf.size() : end + 1;
   std::string line = buf.substr(begin, end - begin);
-  std::string head = std::to_string(at.file) + ".txt line:" + std::to_string(at.line) + " 命令:";
+  std::string head = std::to_string(at.file) + e.script.script_ext + " line:" + std::to_string(at.line) + " 命令:";
   e.debug.window.trace = head + script_text(e, token) + "\r\n> " + script_text(e, line);
   append_log(e, e.codepage.from_utf8(head) + std::string(token) + "\r\n> " + line + "\r\n");
   echo(e, head + script_text(e, token) + " > " + script_text(e, line.substr(0, line.find_last_not_of("\r\n") + 1)));

@@ -140,9 +140,9 @@ void cmd_getlogtext(Engine& e) {
   std::string page = lookback_page(e, read_number_term(e)), out;
   out.reserve(page.size());
   for (size_t i = 0; i < page.size(); ++i) {
-    if (e.codepage.is_lead(uint8_t(page[i])) && i + 1 < page.size()) {
-      out.append(page, i, 2);
-      ++i;
+    if (size_t n = e.codepage.char_length(page, i); n > 1) {
+      out.append(page, i, n);
+      i += n - 1;
     } else if (page[i] != '\n') {
       out += page[i];
     }

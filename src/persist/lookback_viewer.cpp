@@ -61,16 +61,20 @@ struct Viewer {
         continue;
       }
       uint8_t b2 = i + 1 < page.size() ? uint8_t(page[i + 1]) : 0;
-      if (!e.codepage.is_lead(b1) && (b2 == '\n' || b2 == '\\' || e.codepage.is_lead(b2))) b2 = 0;
+      const bool utf8 = e.codepage.utf8();
+      // UTF-8: a character outside ASCII fills the cell alone.
+      const DecodedChar wide = utf8 && b1 >= 0x80 ? decode_utf8_at(page, i) : DecodedChar{};
+      if (wide.length) b2 = 0;
+      if (!e.codepage.is_lead(b1) && (b2 == '\n' || b2 == '\\' || (utf8 ? b2 >= 0x80 : e.codepage.is_lead(b2)))) b2 = 0;
       if (column >= per_line && per_line > 0) {
         ++line;
         column = 0;
       }
       int32_t x = vertical ? w.origin_x + (w.columns - line - 1) * w.pitch_x : w.origin_x + w.pitch_x * column;
       int32_t y = vertical ? w.origin_y + w.pitch_y * column : w.origin_y + w.pitch_y * line;
-      draw_screen_cell(e, b1, b2, x, y, f, colour, clip);
+      draw_screen_cell(e, b1, b2, x, y, f, colour, clip, wide.cp);
       ++column;
-      i += b2 ? 2 : 1;
+      i += wide.length ? wide.length : b2 ? 2 : 1;
     }
   }
 

@@ -45,8 +45,8 @@ void read_save_time(Engine& e, bool with_year) {
 std::string strip_trailing_separator(const Engine& e, std::string dir) {
   bool last_is_trail = false;
   for (size_t k = 0; k < dir.size(); ++k) {
-    if (e.codepage.is_lead((unsigned char)dir[k]) && k + 1 < dir.size()) {
-      ++k;
+    if (size_t n = e.codepage.char_length(dir, k); n > 1) {
+      k += n - 1;
       last_is_trail = k + 1 == dir.size();
     } else {
       last_is_trail = false;

@@ -41,9 +41,9 @@ std::string relative_folder(const Engine& e, std::string_view dir) {
   std::string out;
   for (size_t i = 0; i < dir.size(); ++i) {
     unsigned char c = (unsigned char)dir[i];
-    if (e.codepage.is_lead(c) && i + 1 < dir.size()) {
-      out += dir[i];
-      out += dir[++i];
+    if (size_t n = e.codepage.char_length(dir, i); n > 1) {
+      out.append(dir.substr(i, n));
+      i += n - 1;
     } else {
       out += c == '\\' ? '/' : char(c);
     }

@@ -58,8 +58,8 @@ void* plugin_entry(Engine& e, std::string_view library, const char* symbol) {
 
 LibrarySpec split_library_spec(const Engine& e, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
-    if (e.codepage.is_lead(uint8_t(text[i])) && i + 1 < text.size()) {
-      ++i;
+    if (size_t n = e.codepage.char_length(text, i); n > 1) {
+      i += n - 1;
       continue;
     }
     if (text[i] == '/') return {std::string(text.substr(0, i)), std::string(text.substr(i + 1))};

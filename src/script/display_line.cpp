@@ -52,9 +52,9 @@ std::string collect_display_line(Engine& e, bool single_byte) {
     if (c == 0 || c == '\n') break;
     size_t from = line.size();
     int32_t at = s.pos;
-    if (e.codepage.is_lead(c) && buf[s.pos + 1] != 0 && buf[s.pos + 1] != '\n') {
-      line.append(buf + s.pos, 2);
-      s.pos += 2;
+    if (size_t n = e.codepage.multibyte_length(buf, size_t(s.pos))) {
+      line.append(buf + s.pos, n);
+      s.pos += int32_t(n);
     } else if (c == '{' || c == '}') {
       in_braces = c == '{';
       line += char(c);
@@ -76,7 +76,7 @@ std::string collect_display_line(Engine& e, bool single_byte) {
       note(from, at, false);
       continue;
     } else if ((c == '%' || c == '?') && !(s.pos >= 2 && buf[s.pos - 2] == '!')) {
-      line += fullwidth_number(read_number_term(e));
+      line += e.codepage.engine_text(fullwidth_number(read_number_term(e)));
       keep_blanks(at);
       note(from, at, false);
       continue;

@@ -69,7 +69,7 @@ std::string excerpt_at(const Engine& e, int32_t pos) {
 [[noreturn]] void script_error(Engine& e, std::string_view title, std::string_view message) {
   ScriptLocation loc = locate(e, e.script.pos);
   // The location names the file as "%d.txt", or "0%d.txt" when only the zero-padded name exists.
-  std::string name = std::to_string(loc.file) + ".txt";
+  std::string name = std::to_string(loc.file) + e.script.script_ext;
   if (e.script.plain_text && !std::filesystem::exists(e.app.program_dir + name) &&
       std::filesystem::exists(e.app.program_dir + "0" + name))
     name = "0" + name;

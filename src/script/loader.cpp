@@ -40,11 +40,16 @@ void load_numbered_files(Engine& e) {
   std::string& buf = e.script.buffer;
   buf.clear();
   e.script.plain_text = true;
+  const std::string ext = e.script.script_ext;
   for (int i = 0; i < kMaxScriptFiles; ++i) {
-    auto path = resolve_game_file(e, std::to_string(i) + ".txt");
-    if (!path && i < 10) path = resolve_game_file(e, "0" + std::to_string(i) + ".txt");
+    auto path = resolve_game_file(e, std::to_string(i) + ext);
+    if (!path && i < 10) path = resolve_game_file(e, "0" + std::to_string(i) + ext);
     if (path) {
-      if (auto bytes = read_whole_file(*path)) append_text_file(buf, *bytes);
+      if (auto bytes = read_whole_file(*path)) {
+        // Editors often begin a UTF-8 file with a byte order mark; it is no part of the script.
+        if (ext == ".utf" && bytes->compare(0, 3, "\xEF\xBB\xBF") == 0) bytes->erase(0, 3);
+        append_text_file(buf, *bytes);
+      }
     }
     e.script.file_end[size_t(i)] = int32_t(buf.size());
     buf += '\n';
@@ -53,11 +58,26 @@ void load_numbered_files(Engine& e) {
 
 }  // namespace
 
+bool choose_script_files(Engine& e) {
+  const bool txt = exists(e, "0.txt") || exists(e, "00.txt");
+  const bool utf = !txt && (exists(e, "0.utf") || exists(e, "00.utf"));
+  e.script.script_ext = utf ? ".utf" : ".txt";
+  if (utf && !e.codepage.utf8()) {
+    e.codepage = CodePage(kUtf8CodePage);
+    // Glyphs drawn for another code page would decode the bytes differently.
+    e.text.fonts.reset();
+  }
+  return txt || utf;
+}
+
 std::string peek_game_id(Engine& e) {
   std::string head;
   unsigned char key = 0;
-  std::optional<std::string> path = resolve_game_file(e, "0.txt");
-  if (!path) path = resolve_game_file(e, "00.txt");
+  std::optional<std::string> path;
+  if (choose_script_files(e)) {
+    path = resolve_game_file(e, std::string("0") + e.script.script_ext);
+    if (!path) path = resolve_game_file(e, std::string("00") + e.script.script_ext);
+  }
   if (!path && (path = resolve_game_file(e, "kalvtxt.zat"))) key = kZatKey;
   else if (!path && (path = resolve_game_file(e, "kalvtxt.dat"))) key = kDatKey;
   if (!path) return "";
@@ -67,6 +87,7 @@ std::string peek_game_id(Engine& e) {
     std::fclose(f);
   }
   for (char& c : head) c = char((unsigned char)c ^ key);
+  if (e.codepage.utf8() && head.compare(0, 3, "\xEF\xBB\xBF") == 0) head.erase(0, 3);
   // Only the comment lines at the very top count, so a `;gameid` later in a script means nothing.
   size_t p = 0;
   for (int line = 0; line < 16 && p < head.size() && head[p] == ';'; ++line) {
@@ -87,7 +108,7 @@ std::string peek_game_id(Engine& e) {
 
 void load_script(Engine& e) {
   e.script.buffer.clear();
-  bool plain = exists(e, "0.txt") || exists(e, "00.txt");
+  bool plain = choose_script_files(e);
   if (!plain && exists(e, "kalvtxt.zat")) load_container(e, *resolve_game_file(e, "kalvtxt.zat"), kZatKey);
   else if (!plain && exists(e, "kalvtxt.dat")) load_container(e, *resolve_game_file(e, "kalvtxt.dat"), kDatKey);
   else load_numbered_files(e);

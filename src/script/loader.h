@@ -12,6 +12,9 @@ constexpr unsigned char kZatKey = 0x84;
 constexpr unsigned char kDatKey = 0x4B;
 
 void load_script(Engine& e);
+// Decides between the numbered `.txt` files and UTF-8 `.utf` files (used when no 0.txt / 00.txt
+// exists and 0.utf or 00.utf does; they make the code page UTF-8). True when either kind is present.
+bool choose_script_files(Engine& e);
 // The name a `;gameid NAME` line among the script's first comment lines gives the game (bytes in the
 // game's code page), or "". Read before the script itself, since the save folder depends on it.
 std::string peek_game_id(Engine& e);

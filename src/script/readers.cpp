@@ -84,7 +84,9 @@ void append_string_term(Engine& e, std::string& out) {
         s.pos = p;
         script_error(e, "構文エラー", "文字列中に改行が有ります。");
       }
-      ++p;
+      // A backquote is also the second byte of some double-byte characters (チ is 0x83 0x60).
+      const size_t n = c == '`' ? e.codepage.multibyte_length(buf, size_t(p)) : 0;
+      p += n ? int32_t(n) : 1;
       if (size_t(p - start) >= kMaxStringBytes) {
         s.pos = p;
         script_error(e, "構文エラー", "文字列が長すぎます。:" + script_text(e, std::string_view(buf + start, size_t(p - start))));

@@ -79,6 +79,7 @@ struct ScriptState {
   std::string buffer;
   int32_t pos = 0;  // script position
   bool plain_text = false;  // loaded from numbered text files
+  const char* script_ext = ".txt";  // the numbered files' extension: ".txt", or ".utf" for UTF-8 scripts
   std::array<int32_t, kMaxScriptFiles> file_end{};
 
   std::vector<Label> labels;                         // in script order

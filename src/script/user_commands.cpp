@@ -1,5 +1,7 @@
 // User-defined commands: `defsub`, and `getparam` and `gettag`, which read the caller's arguments and
 // the name tag through the call frame on top of the stack.
+#include <algorithm>
+
 #include "app/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
@@ -109,8 +111,9 @@ void cmd_gettag(Engine& e) {
       // A field ends at '/', ']', the end of the line or of the buffer; double-byte characters are
       // taken whole, so a trail byte never ends a field.
       while (buf[p] != 0 && buf[p] != '/' && buf[p] != ']' && buf[p] != '\n') {
-        if (e.codepage.is_lead((unsigned char)buf[p]) && buf[p + 1] != 0 && buf[p + 1] != '\n') field += buf[p++];
-        field += buf[p++];
+        const size_t n = std::max<size_t>(1, e.codepage.multibyte_length(buf, size_t(p)));
+        field.append(buf + p, n);
+        p += int32_t(n);
       }
       if (buf[p] == '/') ++p;
       else closed = true;
@@ -122,8 +125,7 @@ void cmd_gettag(Engine& e) {
   if (in_tag) {
     // Read the remaining fields to find the tag's end, then step behind it and any further ']'.
     while (buf[p] != 0 && buf[p] != ']' && buf[p] != '\n') {
-      if (e.codepage.is_lead((unsigned char)buf[p]) && buf[p + 1] != 0 && buf[p + 1] != '\n') ++p;
-      ++p;
+      p += int32_t(std::max<size_t>(1, e.codepage.multibyte_length(buf, size_t(p))));
     }
     if (buf[p] == ']') {
       while (buf[p] == ']') ++p;

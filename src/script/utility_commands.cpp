@@ -1,5 +1,6 @@
 // Conversion and arithmetic commands: itoa, itoa2, atoi, len, mid, split, rnd, rnd2, sin, cos, tan,
 // and the date and the time.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -72,6 +73,28 @@ std::string fullwidth_number(int32_t value) {
 
 void seed_random(Engine& e, uint32_t seed) { e.script.rand_state = seed; }
 
+std::string mid_text(const CodePage& cp, std::string_view text, int32_t start, int32_t count) {
+  // A negative start or count gives an empty result; a count beyond the text takes what is there.
+  if (start < 0 || count <= 0) return {};
+  if (!cp.utf8()) return size_t(start) < text.size() ? std::string(text.substr(size_t(start), size_t(count))) : std::string();
+  // UTF-8: the characters that lie wholly inside [start, start + count) in half cells, so a character
+  // is never cut.
+  const int64_t end = int64_t(start) + count;
+  size_t from = std::string_view::npos, to = text.size();
+  int64_t at = 0;
+  for (size_t i = 0; i < text.size(); i += cp.char_length(text, i)) {
+    const int64_t w = uint8_t(text[i]) < 0x80 ? 1 : 2;
+    if (from == std::string_view::npos && at >= start) from = i;
+    if (at + w > end) {
+      to = i;
+      break;
+    }
+    at += w;
+  }
+  if (from == std::string_view::npos || from >= to) return {};
+  return std::string(text.substr(from, to - from));
+}
+
 void cmd_itoa(Engine& e) {
   int32_t n = read_str_target(e, kSyntax, "itoaの第一引数は文字変数です。");
   read_comma(e);
@@ -81,7 +104,7 @@ void cmd_itoa(Engine& e) {
 void cmd_itoa2(Engine& e) {
   int32_t n = read_str_target(e, kSyntax, "itoaの第一引数は文字変数です。");
   read_comma(e);
-  e.vars.str[size_t(n)] = fullwidth_number(read_number(e));
+  e.vars.str[size_t(n)] = e.codepage.engine_text(fullwidth_number(read_number(e)));
 }
 
 void cmd_atoi(Engine& e) {
@@ -93,7 +116,9 @@ void cmd_atoi(Engine& e) {
 void cmd_len(Engine& e) {
   int32_t n = read_num_target(e, kSyntax, "lenの第一引数は数字変数です。");
   read_comma(e);
-  e.vars.num[size_t(n)] = int32_t(read_string(e).size());
+  // Bytes in the double-byte code pages; in UTF-8 the same measure, half cells: a character outside
+  // ASCII counts 2, as a double-byte character does, so scripts that step through text work alike.
+  e.vars.num[size_t(n)] = int32_t(std::min<size_t>(e.codepage.width(read_string(e)), INT32_MAX));
 }
 
 void cmd_mid(Engine& e) {
@@ -105,17 +130,17 @@ void cmd_mid(Engine& e) {
   read_comma(e);
   int32_t count = read_number(e);
   // A negative start or count gives an empty result; a count beyond the text takes what is there.
-  std::string out;
-  if (start >= 0 && count > 0 && size_t(start) < text.size()) out = text.substr(size_t(start), size_t(count));
-  e.vars.str[size_t(n)] = std::move(out);
+  e.vars.str[size_t(n)] = mid_text(e.codepage, text, start, count);
 }
 
 void cmd_split(Engine& e) {
   std::string source = read_string(e);
   read_comma(e);
-  std::string delimiter = read_string(e);
-  if (delimiter.size() != 1) script_error(e, "エラー", "splitの分割文字は一文字です");
-  char d = delimiter[0];
+  const std::string delimiter = read_string(e);
+  // One byte; in a UTF-8 game one character of any length.
+  const bool one_char = e.codepage.utf8() ? !delimiter.empty() && e.codepage.char_length(delimiter, 0) == delimiter.size()
+                                          : delimiter.size() == 1;
+  if (!one_char) script_error(e, "エラー", "splitの分割文字は一文字です");
   size_t p = 0;
   bool used_up = false;
   while (read_optional_comma(e)) {
@@ -127,10 +152,10 @@ void cmd_split(Engine& e) {
     std::string piece;
     if (!used_up) {
       size_t q = p;
-      while (q < source.size() && source[q] != d) q += e.codepage.is_lead((unsigned char)source[q]) && q + 1 < source.size() ? 2 : 1;
+      while (q < source.size() && source.compare(q, delimiter.size(), delimiter) != 0) q += e.codepage.char_length(source, q);
       piece = source.substr(p, q - p);
       if (q >= source.size()) used_up = true;
-      else p = q + 1;
+      else p = q + delimiter.size();
     }
     if (c == '$') e.vars.str[size_t(n)] = std::move(piece);
     else e.vars.num[size_t(n)] = script_atoi(piece);

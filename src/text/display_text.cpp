@@ -17,6 +17,7 @@
 #include "script/readers.h"
 #include "text/font.h"
 #include "text/glyph.h"
+#include "text/text_cells.h"
 #include "text/text_window.h"
 #include "text/waits.h"
 
@@ -33,9 +34,6 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 enum class Flow { Continue, Stop };
 
-struct Cell {
-  uint8_t b1 = 0, b2 = 0;
-};
 
 struct LineRun {
   Engine& e;
@@ -90,7 +88,8 @@ struct LineRun {
     t.cur.column += t.cur.indent;
     if (t.cur.indent > 0) {
       lookback_newline(e);
-      for (int32_t k = 0; k < t.cur.indent; ++k) lookback_append(e, "\x81\x40");
+      const std::string blank = e.codepage.engine_text("\x81\x40");  // the full-width blank
+      for (int32_t k = 0; k < t.cur.indent; ++k) lookback_append(e, blank);
     }
     compute_position();
   }
@@ -152,9 +151,10 @@ struct LineRun {
     size_t slash = line.find('/', i + 1);
     size_t close = slash == std::string_view::npos ? std::string_view::npos : line.find(')', slash + 1);
     size_t base_end = slash == std::string_view::npos ? line.size() : slash;
-    base_bytes = int32_t(base_end - (i + 1));
+    // Widths in half cells (bytes in the double-byte code pages).
+    base_bytes = int32_t(e.codepage.width(line.substr(i + 1, base_end - (i + 1))));
     int32_t v = base_bytes / 2;
-    int32_t u = close == std::string_view::npos ? 0 : int32_t(close - slash - 1) / 2;
+    int32_t u = close == std::string_view::npos ? 0 : int32_t(e.codepage.width(line.substr(slash + 1, close - slash - 1))) / 2;
     const TextWindow& w = t.win;
     ruby_extra = 0;
     if (!vertical()) {
@@ -196,7 +196,7 @@ struct LineRun {
 
   void draw_ruby(std::string_view text) {
     if (text.empty() || ruby_w <= 0 || ruby_h <= 0) return;
-    int32_t bytes = int32_t(text.size());
+    int32_t bytes = int32_t(e.codepage.width(text));
     int32_t slot = 0, offset = 0, rx = base_x, ry = base_y;
     if (!vertical()) {
       // Ruby characters never overlap: the slot is at least one ruby glyph wide.
@@ -215,9 +215,12 @@ struct LineRun {
     req.bold = true;
     req.vertical = vertical();
     int32_t k = 0;
-    for (size_t p = 0; p + 1 < text.size(); p += 2, ++k) {
-      req.b1 = uint8_t(text[p]);
-      req.b2 = uint8_t(text[p + 1]);
+    for (size_t p = 0; p < text.size(); ++k) {
+      const TextCell cell = text_cell_at(e.codepage, text, p);
+      // A double-byte text's odd last byte is no cell.
+      if (!e.codepage.utf8() && p + 1 >= text.size()) break;
+      p += cell.length;
+      cell.into(req);
       const uint8_t* cov = fonts(e).coverage(req);
       int32_t gx = vertical() ? rx : rx + offset + k * slot;
       int32_t gy = vertical() ? ry + offset + k * slot : ry;
@@ -291,8 +294,9 @@ struct LineRun {
         int32_t n = section_var_number();
         std::string v;
         while (i < line.size() && at(i) != ',' && at(i) != '}') {
-          if (e.codepage.is_lead(at(i)) && i + 1 < line.size()) v += line[i++];
-          v += line[i++];
+          const size_t n = e.codepage.char_length(line, i);
+          v.append(line.substr(i, n));
+          i += n;
         }
         set_str_var(e, n, v);
       } else if (c == '%') {
@@ -342,8 +346,9 @@ struct LineRun {
   Rgb text_colour() const { return {uint8_t(t.win.text_r), uint8_t(t.win.text_g), uint8_t(t.win.text_b)}; }
 
   // ---- character cells -------------------------------------------------------------------------
+  // The characters ahead that take whole cells (the ones the kinsoku lists hold), as their bytes.
   struct Ahead {
-    std::vector<Cell> chars;
+    std::vector<std::string_view> chars;
     bool wait_follows = false;
   };
 
@@ -361,13 +366,15 @@ struct LineRun {
         ruby_text = true;
       } else if ((c == '@' || c == '\\') && a.chars.empty()) {
         a.wait_follows = true;
-      } else if (e.codepage.is_lead(c) && j + 1 < line.size()) {
+      } else if (e.codepage.is_wide(line, j)) {
+        const size_t n = e.codepage.char_length(line, j);
         if (!ruby_text) {
           // A ruby base counts as characters that must not end a line, so it is never split.
-          if (base && t.kinsoku_end.size() >= 2) a.chars.push_back({uint8_t(t.kinsoku_end[0]), uint8_t(t.kinsoku_end[1])});
-          else a.chars.push_back({c, at(j + 1)});
+          const size_t first = e.codepage.char_length(t.kinsoku_end, 0);
+          if (base && first >= 2) a.chars.push_back(std::string_view(t.kinsoku_end).substr(0, first));
+          else a.chars.push_back(line.substr(j, n));
         }
-        j += 2;
+        j += n;
         continue;
       }
       ++j;
@@ -392,21 +399,22 @@ struct LineRun {
   }
 
   // Draws the cell that starts at `cell_at`; `i` already points behind it.
-  Flow draw_cell(Cell c, size_t cell_at) {
+  Flow draw_cell(const TextCell& c, size_t cell_at) {
     if (t.text_mode == 0) script_error(e, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
     const TextWindow& w = t.win;
     if (x < 0 || y < 0 || x + w.glyph_w >= e.app.screen_w || y + w.glyph_h >= e.app.screen_h || x < w.left ||
         y < w.top || x + w.glyph_w >= w.right || y + w.glyph_h >= w.bottom)
       script_error(e, "エラー！", "文字がウィンドウからはみ出ました");
-    if (c.b1 == 0 || c.b2 == 0) {
+    if (!c.complete()) {
       // An odd single byte at the line's end is not drawn and ends the line; what was drawn before it
       // still goes to the screen.
       if (instant && drawn) present_window_rect(e);
       return Flow::Stop;
     }
-    lookback_append(e, line.substr(cell_at, 2));
+    lookback_append(e, line.substr(cell_at, c.length));
     uint32_t start = e.platform.now_ms();
     GlyphRequest req{t.page_face, c.b1, c.b2, w.glyph_w, w.glyph_h, w.bold, vertical()};
+    req.wide = c.wide;
     if (w.glyph_w > 0 && w.glyph_h > 0)
       blend_glyph(t, e.graphics.display, fonts(e).coverage(req), w.glyph_w, w.glyph_h, x, y, colour, w.shadow);
     drawn = true;
@@ -417,7 +425,7 @@ struct LineRun {
     character_timing(start);
 
     // Look ahead, advance and wrap.
-    size_t after = cell_at + 2;
+    size_t after = cell_at + c.length;
     Ahead a = look_ahead(after);
     if (vertical()) y += w.pitch_y;
     else x += w.pitch_x;
@@ -425,22 +433,22 @@ struct LineRun {
     size_t m = 0;
     if (!t.kinsoku_off) {
       while (a.chars.size() >= m + 2) {
-        const Cell& cm = a.chars[m];
-        const Cell& cn = a.chars[m + 1];
-        if (char_in_list(t.kinsoku_end, cm.b1, cm.b2, e.codepage) || char_in_list(t.kinsoku_start, cn.b1, cn.b2, e.codepage)) ++m;
+        if (char_in_list(t.kinsoku_end, a.chars[m], e.codepage) || char_in_list(t.kinsoku_start, a.chars[m + 1], e.codepage)) ++m;
         else break;
       }
     }
     bool wraps = vertical() ? w.origin_y + w.pitch_y * (w.lines - 1) < y + int32_t(m) * w.pitch_y
                             : w.origin_x + w.pitch_x * (w.columns - 1) < x + int32_t(m) * w.pitch_x;
     if (wraps) wrap();
-    return clickstr_check(c, a, after);
+    return clickstr_check(cell_at, a, after);
   }
 
-  Flow clickstr_check(Cell c, const Ahead& a, size_t after) {
-    if (e.codepage.is_lead(at(after)) && char_in_list(t.clickstr, at(after), at(after + 1), e.codepage))
+  Flow clickstr_check(size_t cell_at, const Ahead& a, size_t after) {
+    const CodePage& cp = e.codepage;
+    if (cp.is_wide(line, after) && char_in_list(t.clickstr, line.substr(after, cp.char_length(line, after)), cp))
       return Flow::Continue;
-    bool insert = !a.wait_follows && !no_clickstr && char_in_list(t.clickstr, c.b1, c.b2, e.codepage);
+    bool insert = !a.wait_follows && !no_clickstr &&
+                  char_in_list(t.clickstr, line.substr(cell_at, cp.char_length(line, cell_at)), cp);
     no_clickstr = false;
     page_started = false;
     if (!insert) return Flow::Continue;
@@ -495,9 +503,9 @@ struct LineRun {
         }
         continue;
       }
-      if (e.codepage.is_lead(c) && k + 1 < line.size()) {
+      if (e.codepage.is_wide(line, k)) {
         w += 2;
-        k += 2;
+        k += e.codepage.char_length(line, k);
       } else {
         ++w;
         ++k;
@@ -566,7 +574,7 @@ struct LineRun {
       half_blank();
       return true;
     }
-    if (e.codepage.is_lead(c) && i + 1 < line.size()) {
+    if (e.codepage.is_wide(line, i)) {
       // A double-byte character takes a whole cell, as in other lines; it wraps first where only
       // half a cell is left.
       word_start = wrapped = false;
@@ -601,21 +609,21 @@ struct LineRun {
       ScriptLocation loc = locate(e, e.script.pos);
       e.platform.set_caption(e.app.input.skip_mode || skip_key(e)
                                  ? std::string("---")
-                                 : "(DebugMode) " + std::to_string(loc.file) + ".txt line:" + std::to_string(loc.line));
+                                 : "(DebugMode) " + std::to_string(loc.file) + e.script.script_ext + " line:" + std::to_string(loc.line));
     }
     compute_position();
     if (window_rect(e).empty()) return;
     ensure_window_shown(e);
     colour = text_colour();
     instant = effective_text_speed(e) == 0;
-    t.last_line_chars = int32_t(line.size() / 2);
+    t.last_line_chars = int32_t(e.codepage.width(line) / 2);
 
     while (i < line.size()) {
       uint8_t c = at(i);
       if (c == 0) break;
       if (ruby_state == 2 && c != ')') {
         // The ruby text goes to the lookback here and is drawn at the closing bracket.
-        size_t len = e.codepage.is_lead(c) && i + 1 < line.size() ? 2 : 1;
+        size_t len = e.codepage.char_length(line, i);
         lookback_append(e, line.substr(i, len));
         i += len;
         continue;
@@ -694,8 +702,9 @@ struct LineRun {
         default: break;
       }
       size_t cell_at = i;
-      i += 2;
-      if (draw_cell({c, at(cell_at + 1)}, cell_at) == Flow::Stop) return;
+      const TextCell cell = text_cell_at(e.codepage, line, i);
+      i += cell.length;
+      if (draw_cell(cell, cell_at) == Flow::Stop) return;
     }
     if (half) {
       half = false;
@@ -708,18 +717,19 @@ struct LineRun {
 
 }  // namespace
 
-bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2, const CodePage& cp) {
+bool char_in_list(std::string_view list, std::string_view ch, const CodePage& cp) {
+  if (ch.empty()) return false;
   for (size_t k = 0; k < list.size();) {
-    uint8_t l1 = uint8_t(list[k]);
-    if (cp.is_lead(l1) && k + 1 < list.size()) {
-      if (l1 == b1 && uint8_t(list[k + 1]) == b2) return true;
-      k += 2;
-    } else {
-      if (l1 == b1 && !cp.is_lead(b1)) return true;
-      ++k;
-    }
+    const size_t n = cp.char_length(list, k);
+    if (list.substr(k, n) == ch) return true;
+    k += n;
   }
   return false;
+}
+
+bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2, const CodePage& cp) {
+  const char pair[2] = {char(b1), char(b2)};
+  return char_in_list(list, std::string_view(pair, cp.is_lead(b1) ? 2 : 1), cp);
 }
 
 int32_t effective_text_speed(const Engine& e) {

@@ -87,7 +87,7 @@ struct FontEngine::Impl {
   explicit Impl(int codepage) : cp(codepage) {
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
     FcInit();
-    const char* cp = codepage == 936 ? "GBK" : "CP932";
+    const char* cp = codepage == kUtf8CodePage ? "UTF-8" : codepage == 936 ? "GBK" : "CP932";
     to_utf32 = iconv_open("UTF-32LE", cp);
     to_utf8 = iconv_open("UTF-8", cp);
   }
@@ -112,15 +112,20 @@ struct FontEngine::Impl {
   }
 
   // The code points of a cell: one for a double-byte character, up to two for single bytes.
-  std::vector<char32_t> decode(uint8_t b1, uint8_t b2, bool* double_byte) {
+  std::vector<char32_t> decode(uint8_t b1, uint8_t b2, char32_t wide, bool* double_byte) {
     std::vector<char32_t> cps;
+    if (wide != 0) {
+      *double_byte = true;
+      cps.push_back(wide);
+      return cps;
+    }
     auto one = [&](std::string_view bytes) {
       std::string u = convert(to_utf32, bytes);
       if (u.size() < 4) return char32_t(0);
       return char32_t(uint8_t(u[0]) | uint8_t(u[1]) << 8 | uint8_t(u[2]) << 16 | uint32_t(uint8_t(u[3])) << 24);
     };
     // The code page's own lead bytes: in code page 932, 0xA1 … 0xDF are half-width katakana.
-    *double_byte = cp.is_lead(b1);
+    *double_byte = cp.is_lead(b1) && !cp.utf8();
     if (*double_byte) {
       char pair[2] = {char(b1), char(b2)};
       cps.push_back(one({pair, 2}));
@@ -310,7 +315,7 @@ void FontEngine::draw_cell_into(const GlyphRequest& req, int32_t scale, std::vec
   out.assign(size_t(sw) * size_t(sh), 0);
   if (req.w > kMaxCellSize || req.h > kMaxCellSize) return;
   bool double_byte = false;
-  const std::vector<char32_t> cps = impl_->decode(req.b1, req.b2, &double_byte);
+  const std::vector<char32_t> cps = impl_->decode(req.b1, req.b2, req.wide, &double_byte);
   if (cps.empty() || cps[0] == 0) return;
   FT_Face f = impl_->face_for(req.face);
   const bool rotate = req.vertical && (!double_byte || rotates_in_vertical(cps[0]));
@@ -365,9 +370,12 @@ const uint8_t* FontEngine::coverage(const GlyphRequest& req) {
     scratch_cov_.assign(n, 0);
     return scratch_cov_.data();
   }
-  // Key: face id, width and height (11 bits each, up to 1024), the two bytes, bold, vertical.
+  // Key: face id, width and height (11 bits each, up to 1024), the two bytes, bold, vertical. A code
+  // point cell puts its low 16 bits where the bytes go and its plane + 1 in the top 8 bits.
+  const uint64_t chars = req.wide != 0 ? uint64_t(req.wide & 0xFFFF) | uint64_t((req.wide >> 16) + 1) << 48
+                                       : uint64_t(req.b1) << 8 | uint64_t(req.b2);
   const uint64_t key = (uint64_t(face_id(req.face)) << 40 | uint64_t(req.w) << 29 | uint64_t(req.h) << 18 |
-                        uint64_t(req.b1) << 10 | uint64_t(req.b2) << 2 | uint64_t(req.bold) << 1 |
+                        (chars & 0xFFFF) << 2 | (chars >> 48) << 56 | uint64_t(req.bold) << 1 |
                         uint64_t(req.vertical)) + 1;  // 0 marks an empty slot
   if (!slots_.empty()) {
     const size_t mask = slots_.size() - 1;

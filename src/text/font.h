@@ -17,6 +17,8 @@ struct GlyphRequest {
   int32_t w = 26, h = 26;  // glyph cell size in pixels
   bool bold = false;
   bool vertical = false;
+  // A whole-cell character given as a code point (UTF-8 games); when set, `b1` and `b2` are unused.
+  char32_t wide = 0;
 };
 
 // Reduces a picture drawn at three times the cell size: each output pixel is

@@ -11,6 +11,7 @@
 #include "text/font.h"
 #include "text/glyph.h"
 #include "text/selection.h"
+#include "text/text_cells.h"
 #include "text/text_window.h"
 
 namespace kv {
@@ -38,28 +39,29 @@ OptionFontSpec font_spec(Engine& e, OptionFont font) {
 
 struct PlacedCell {
   int32_t x, y;
-  uint8_t b1, b2;
+  TextCell cell;
 };
 
-// The cells (two bytes each) of `text` from byte `from`, at most kLookAheadBytes bytes.
-std::vector<std::pair<uint8_t, uint8_t>> cells_ahead(std::string_view text, size_t from) {
-  std::vector<std::pair<uint8_t, uint8_t>> out;
-  for (size_t k = from; k + 1 < text.size() && k < from + kLookAheadBytes; k += 2) {
-    if (text[k + 1] == 0) break;
-    out.push_back({uint8_t(text[k]), uint8_t(text[k + 1])});
+// The first character of each cell of `text` from byte `from`, at most kLookAheadBytes bytes.
+std::vector<std::string_view> cells_ahead(const CodePage& cp, std::string_view text, size_t from) {
+  std::vector<std::string_view> out;
+  for (size_t k = from; k < text.size() && k < from + kLookAheadBytes;) {
+    const TextCell c = text_cell_at(cp, text, k);
+    if (!c.complete()) break;
+    out.push_back(text.substr(k, cp.char_length(text, k)));
+    k += c.length;
   }
   return out;
 }
 
 // The characters that must stay together with the next one (the kinsoku group), counted from it.
 int32_t kinsoku_group(const TextState& t, const CodePage& cp, std::string_view text, size_t from) {
-  auto a = cells_ahead(text, from);
+  auto a = cells_ahead(cp, text, from);
   if (a.empty()) return 0;
   size_t m = 0;
   if (!t.kinsoku_off) {
     while (a.size() >= m + 2) {
-      if (char_in_list(t.kinsoku_end, a[m].first, a[m].second, cp) ||
-          char_in_list(t.kinsoku_start, a[m + 1].first, a[m + 1].second, cp))
+      if (char_in_list(t.kinsoku_end, a[m], cp) || char_in_list(t.kinsoku_start, a[m + 1], cp))
         ++m;
       else
         break;
@@ -132,10 +134,10 @@ int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t co
       *y = w.origin_y + pos.y * w.pitch_y;
     }
   };
-  for (size_t k = 0; k < text.size(); k += 2) {
-    uint8_t b1 = uint8_t(text[k]);
-    uint8_t b2 = k + 1 < text.size() ? uint8_t(text[k + 1]) : 0;
-    if (b1 == 0 || b2 == 0) break;
+  for (size_t k = 0; k < text.size();) {
+    const TextCell cell = text_cell_at(e.codepage, text, k);
+    if (!cell.complete()) break;
+    k += cell.length;
     int32_t x = 0, y = 0;
     if (pos.pixels && wrap_x > 0 && pos.x + f.glyph_w > wrap_x) {
       // A text button that wrapped continues at the start of the next line.
@@ -144,7 +146,7 @@ int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t co
       on_line = 0;
     }
     cell_xy(&x, &y);
-    cells.push_back({x, y, b1, b2});
+    cells.push_back({x, y, cell});
     widest = std::max(widest, ++on_line);
     if (pos.pixels) {
       if (f.vertical) pos.y += f.pitch_y;
@@ -152,7 +154,7 @@ int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t co
       continue;
     }
     ++pos.x;
-    if (pos.x + kinsoku_group(t, e.codepage, text, k + 2) >= limit) {
+    if (pos.x + kinsoku_group(t, e.codepage, text, k) >= limit) {
       pos.x = 0;
       ++pos.y;
       on_line = 0;
@@ -190,7 +192,8 @@ int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t co
   ShadowRule shadow{f.shadow, t.shadow_offset, t.shadow_dx, t.shadow_dy};
   for (const PlacedCell& c : cells) {
     if (!inside(c)) continue;
-    GlyphRequest req{t.page_face, c.b1, c.b2, f.glyph_w, f.glyph_h, f.bold, f.vertical};
+    GlyphRequest req{t.page_face, 0, 0, f.glyph_w, f.glyph_h, f.bold, f.vertical};
+    c.cell.into(req);
     if (t.render_type == 1 || t.render_type == 2) {
       GlyphRequest plain = req;
       plain.bold = false;

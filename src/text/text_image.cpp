@@ -8,6 +8,7 @@
 #include "text/display_text.h"
 #include "text/font.h"
 #include "text/glyph.h"
+#include "text/text_cells.h"
 #include "text/text_window.h"
 
 namespace kv {
@@ -224,7 +225,7 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
   // Layout: the cell position of every character, wrapped and kept together as display text is.
   struct Placed {
     int32_t x, y;
-    uint8_t b1, b2;
+    TextCell cell;
   };
   std::vector<Placed> placed;
   int32_t column = 0, line = 0;
@@ -236,24 +237,26 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
       ++k;
       continue;
     }
-    uint8_t b2 = k + 1 < text.size() ? uint8_t(text[k + 1]) : 0;
-    if (b2 == 0) break;
+    const TextCell cell = text_cell_at(e.codepage, text, k);
+    if (!cell.complete()) break;
     if (column >= columns) {
       ++line;
       column = 0;
       if (line >= lines) break;
     }
     // A character that must not begin a line takes the previous one with it to the next line.
-    if (column == columns - 1 && !t.kinsoku_off && k + 3 < text.size() &&
-        e.codepage.is_lead(uint8_t(text[k + 2])) &&
-        char_in_list(t.kinsoku_start, uint8_t(text[k + 2]), uint8_t(text[k + 3]), e.codepage) && column > 0) {
+    const size_t next = k + cell.length;
+    if (column == columns - 1 && !t.kinsoku_off && e.codepage.is_wide(text, next) &&
+        (e.codepage.utf8() || next + 1 < text.size()) &&
+        char_in_list(t.kinsoku_start, text.substr(next, e.codepage.char_length(text, next)), e.codepage) &&
+        column > 0) {
       ++line;
       column = 0;
       if (line >= lines) break;
     }
-    placed.push_back({ox + column * px, oy + line * py, b1, b2});
+    placed.push_back({ox + column * px, oy + line * py, cell});
     ++column;
-    k += 2;
+    k += cell.length;
   }
 
   const int32_t cells = std::min<int32_t>(int32_t(colours.size()), 64);
@@ -261,7 +264,8 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
   std::vector<uint8_t> text_cov(size_t(cell_w) * size_t(cell_h), 0), shadow_cov(text_cov.size(), 0);
   int32_t sdx = t.shadow_offset ? t.shadow_dx : 1, sdy = t.shadow_offset ? t.shadow_dy : 0;
   for (const Placed& p : placed) {
-    GlyphRequest req{t.page_face, p.b1, p.b2, gw, gh, layout.bold, t.cur.orientation == 1};
+    GlyphRequest req{t.page_face, 0, 0, gw, gh, layout.bold, t.cur.orientation == 1};
+    p.cell.into(req);
     if (gw <= 0 || gh <= 0) break;
     const uint8_t* cov = fonts(e).coverage(req);
     for (int32_t j = 0; j < gh; ++j)

@@ -111,8 +111,8 @@ void text_reinit_defaults(Engine& e) {
   TextState& t = e.text;
   t.clickstr.clear();
   t.clickstr_margin = 0;
-  t.kinsoku_start = kKinsokuStart;
-  t.kinsoku_end = kKinsokuEnd;
+  t.kinsoku_start = e.codepage.engine_text(kKinsokuStart);
+  t.kinsoku_end = e.codepage.engine_text(kKinsokuEnd);
 }
 
 void text_game_start(Engine& e) {

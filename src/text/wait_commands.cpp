@@ -275,9 +275,9 @@ void cmd_gettext(Engine& e) {
   std::string page = lookback_page(e, 0), out;
   for (size_t k = 0; k < page.size(); ++k) {
     uint8_t c = uint8_t(page[k]);
-    if (e.codepage.is_lead(c) && k + 1 < page.size()) {
-      out.append(page, k, 2);
-      ++k;
+    if (size_t n = e.codepage.char_length(page, k); n > 1) {
+      out.append(page, k, n);
+      k += n - 1;
     } else if (c != '\n' && c != '\\') {
       out += char(c);
     }

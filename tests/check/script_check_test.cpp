@@ -51,6 +51,9 @@ TEST(ScriptCheck, ReportsEachKindOfFindingWithFileAndLine) {
             "if %1==2 gosub *lost\n"                      // 18: label in an if's command
             "mov %2,3 * 4 :wait 1 ;comment *notalabel\n"  // 19: fine
             "あいう*nolabel\n"                             // 20: display text
+            "`Hi, you *bqtext: a; b \"q\" goto *bqgoto\n"   // 21: single-byte text line
+            "select `Yes`,*start,`No, *no`,*bqmissing\n"  // 22: backquote options
+            "mov $1,`a,b:c;d`:wait 1\n"                   // 23: backquote literal with , : ;
             "end\n"
             "*greet\n"
             "return\n");
@@ -67,6 +70,7 @@ TEST(ScriptCheck, ReportsEachKindOfFindingWithFileAndLine) {
       "0.txt:13: 'wait' takes 1 argument, 0 given",
       "0.txt:17: 'next' without 'for'",
       "0.txt:18: label *lost is not defined",
+      "0.txt:22: label *bqmissing is not defined",
       "2.txt:1: voice file \"voice\\missing001.wav\" not found",
   };
   for (const char* line : expected) EXPECT_NE(r.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.out;
@@ -75,8 +79,33 @@ TEST(ScriptCheck, ReportsEachKindOfFindingWithFileAndLine) {
   EXPECT_EQ(r.out.find("nolabel"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("0.txt:14"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("0.txt:19"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("0.txt:21"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("0.txt:23"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("*no "), std::string::npos) << r.out;
   // The open for of line 9 is closed by line 16, so no finding names it.
   EXPECT_EQ(r.out.find("0.txt:9"), std::string::npos) << r.out;
+}
+
+TEST(ScriptCheck, Utf8ScriptsAndTheirFileNames) {
+  TempDir dir;
+  dir.write("0.utf",
+            "*define\n"                                       // 1
+            "game\n"                                          // 2
+            "*start\n"                                        // 3
+            "日本語のテキスト、*ではない: ; ,@\n"             // 4: display text
+            "lsp 1,\"画像\\表示.png\",0,0\n"                 // 5: found
+            "lsp 2,\"画像\\ない.png\",0,0\n"                 // 6: missing
+            "select \"はい\",*start,`いいえ`,*いいえ\n"        // 7: a label that is no word: not checked
+            "goto *行き先\n"                                  // 8
+            "wait\n"                                          // 9: wrong count
+            "end\n");
+  dir.write("画像/表示.png", "PNG");
+  CheckRun r = check_folder(dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out,
+            "0.utf:6: picture file \"画像\\ない.png\" not found\n"
+            "0.utf:9: 'wait' takes 1 argument, 0 given\n")
+      << r.out;
 }
 
 TEST(ScriptCheck, DemoGameIsClean) {

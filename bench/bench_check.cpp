@@ -1,0 +1,73 @@
+// The script check (`--check`) on a 10 MB script: loading, the archive index and every finding
+// kind's pass, as an author runs it on a large game. Thousands of labels, gotos and gosubs, selects,
+// text lines (with and without backquotes), loops and file arguments; a few findings on purpose.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/engine.h"
+#include "app/startup.h"
+#include "check/script_check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// About `bytes` of script in `files` numbered files.
+std::string big_script(size_t bytes) {
+  std::string s = "*define\ndefsub say\ngame\n*start\n";
+  for (int n = 0; s.size() < bytes; ++n) {
+    const std::string l = std::to_string(n), next = std::to_string(n + 1);
+    s += "*scene" + l + "\n";
+    s += "bg \"bg\\\\room.bmp\",1\nlsp 1,\":a;chara\\\\girl.bmp\",100,50\n";
+    s += "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x81\x41\x8a\xbf\x8e\x9a\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67@\n";
+    s += "`She said, \"Hello, world*\" and left: the end; of scene " + l + ".\\\n";
+    s += "mov %1,%1+1:add %2,3 ;counting *notalabel\n";
+    s += "for %3=1 to 10\ninc %4\nnext\n";
+    s += "if %1 > 5 && %2 < 100 gosub *sub" + l + "\n";
+    s += "select \"Go on\",*scene" + next + ",`Stay`,*stay" + l + "\n";
+    s += "*stay" + l + "\n";
+    s += "dwave 0,\"se\\\\click.wav\"\nsay \"text\"\n";
+    s += "goto *scene" + next + "\n";
+    s += "*sub" + l + "\nreturn\n";
+  }
+  s += "*scene_end\nend\n";
+  return s;
+}
+
+void BM_CheckTenMegabyteScript(benchmark::State& state) {
+  const std::string dir = (fs::temp_directory_path() / ("kv-bench-check-" + std::to_string(getpid()))).string();
+  fs::create_directories(dir + "/bg");
+  fs::create_directories(dir + "/chara");
+  fs::create_directories(dir + "/se");
+  std::ofstream(dir + "/bg/room.bmp") << "BM";
+  std::ofstream(dir + "/chara/girl.bmp") << "BM";
+  std::ofstream(dir + "/se/click.wav") << "RIFF";
+  const std::string script = big_script(size_t(10) << 20);
+  std::ofstream(dir + "/0.txt", std::ios::binary) << script;
+  const std::string cwd = fs::current_path().string();
+  size_t findings = 0;
+  for (auto _ : state) {
+    kv::Options o;
+    o.headless = true;
+    o.single_instance = false;
+    o.game_dir = dir;
+    kv::Engine e(kv::platform::make_headless_platform(), o);
+    kv::prepare_folders(e, dir);
+    if (::chdir(e.app.program_dir.c_str()) != 0) state.SkipWithError("chdir");
+    findings = kv::check_game_folder(e).size();
+    benchmark::DoNotOptimize(findings);
+  }
+  if (::chdir(cwd.c_str()) != 0) state.SkipWithError("chdir back");
+  fs::remove_all(dir);
+  // The last scene's goto and select name a label past the end: two findings per run.
+  if (findings != 2) state.SkipWithError(("unexpected findings: " + std::to_string(findings)).c_str());
+  state.counters["MB"] = double(script.size()) / (1 << 20);
+  state.counters["findings"] = double(findings);
+}
+BENCHMARK(BM_CheckTenMegabyteScript)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
