@@ -1,8 +1,10 @@
 #!/bin/sh
 # Real-window test of the menu bar, a dialog and text input, run under Xvfb. Captures the whole window
 # with xwd (what X shows, not the engine's own frame) and checks: the menu bar lies above the game
-# picture and the window is taller by its height; a dialog opened by a menu event is drawn; typing
+# picture and the window is taller by its height; choosing a menu item with the mouse opens its
+# dialog; a click on the picture reaches the game in game pixels (the bar's height taken off); typing
 # into `inputstr` through the keyboard (SDL text events) stores the string.
+# Every wait polls with a generous limit: the engine may start slowly on a loaded machine.
 set -eu
 bin=$1
 probe=$2
@@ -10,80 +12,139 @@ out=$(mktemp -d)
 export XDG_RUNTIME_DIR="$out"
 pid=""
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  # SIGTERM would only ask the engine to close (with its confirmation box).
+  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
   rm -rf "$out"
 }
 trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    st=0
+    wait "$pid" || st=$?
+    echo "the engine ended with status $st"
+    pid=""
+  fi
+  echo "--- engine output"
+  grep -v "^ALSA" "$out/err" | tail -40 || true
+  exit 1
+}
 
 mkdir "$out/game"
-# The game picture stays black; the script waits, then asks for a name and makes a file named by it.
-printf '*define\ngame\n*start\nwait 3000\ninputstr $0,"name",20,0\nfilecreate $0\nwait 300\nend\n' > "$out/game/0.txt"
-printf 'at 1500 menu 40024\n' > "$out/input.txt"
-"$bin" --input "$out/input.txt" --exit-after 60000 "$out/game" 2>"$out/err" &
+# A custom bar with the volume dialog first. The script waits for a click on the picture and makes a
+# file named by its position, then asks for a name and makes a file named by it.
+cat > "$out/game/0.txt" <<'EOF'
+*define
+resetmenu
+insertmenu "Quit",end
+insertmenu "Volume",dwavevolume
+game
+*start
+clickpos %0,%1
+itoa $1,%0
+itoa $2,%1
+mov $3,"at"
+add $3,$1
+add $3,"_"
+add $3,$2
+filecreate $3
+inputstr $0,"name",20,0
+filecreate $0
+wait 300
+end
+EOF
+"$bin" --exit-after 150000 "$out/game" 2>"$out/err" &
 pid=$!
 
+# Polls COMMAND (a shell snippet) every 0.2 s for at most SECONDS seconds.
+poll() {
+  limit=$(($1 * 5))
+  shift
+  n=0
+  while [ "$n" -lt "$limit" ]; do
+    if eval "$@"; then return 0; fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.2
+    n=$((n + 1))
+  done
+  return 1
+}
+
+# The engine's top-level window, once it is mapped.
 wid=""
-for i in $(seq 1 200); do
-  wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window"; cat "$out/err"; exit 1; }
+find_window() {
+  for w in $(xdotool search --onlyvisible --class kalvoret 2>/dev/null); do
+    wid=$w
+    return 0
+  done
+  return 1
+}
+poll 90 find_window || fail "no window"
 
-capture() { xwd -silent -id "$wid" -out "$out/shot.xwd"; }
-# Prints the probe's answer for the given points and rectangles (size first).
-probe() { capture; "$probe" "$out/shot.xwd" "$@"; }
+# Prints the probe's answer for the given points and rectangles (size first); empty when the window
+# cannot be captured at this moment.
+probe() {
+  xwd -silent -id "$wid" -out "$out/shot.xwd" 2>/dev/null || return 0
+  "$probe" "$out/shot.xwd" "$@" || true
+}
+lum() { echo $(($1 + $2 + $3)); }
 
-# 1. The menu bar above the black picture. Wait for the first frame with a bar.
-ok=0
-for i in $(seq 1 100); do
-  set -- $(probe p 630 3 p 320 300 d 0 0 400 12)
-  w=$1 h=$2 bar=$(($3 + $4 + $5)) pic=$(($6 + $7 + $8)) text=${9}
-  if [ "$w" -eq 640 ] && [ "$h" -gt 480 ] && [ "$bar" -gt 450 ] && [ "$pic" -lt 30 ] && [ "$text" -gt 20 ]; then ok=1; break; fi
-  sleep 0.1
-done
-echo "window ${w}x${h} bar $bar picture $pic menu text pixels $text"
-[ "$ok" -eq 1 ] || { echo "no menu bar above the picture"; exit 1; }
-# The rows just below the bar already belong to the black picture.
+# 1. The menu bar above the black picture: the window is as wide as the picture and taller than it;
+#    its top rows are light with dark text, and the picture starts right below them.
+w=0 h=0 barh=0
+bar_shown() {
+  set -- $(probe p 630 3 p 320 300 d 0 0 200 14)
+  [ $# -eq 9 ] || return 1
+  w=$1 h=$2
+  [ "$w" -eq 640 ] && [ "$h" -gt 480 ] && [ "$(lum $3 $4 $5)" -gt 450 ] &&
+    [ "$(lum $6 $7 $8)" -lt 30 ] && [ "$9" -gt 20 ]
+}
+poll 60 bar_shown || fail "no menu bar above the picture (window ${w}x${h})"
 barh=$((h - 480))
-set -- $(probe p 320 $((barh + 2)) p 320 $((barh - 3)))
-[ $(($3 + $4 + $5)) -lt 30 ] || { echo "picture does not start below the bar"; exit 1; }
-[ $(($6 + $7 + $8)) -gt 450 ] || { echo "bar is not $barh pixels high"; exit 1; }
+echo "window ${w}x${h}, bar $barh pixels high"
+[ "$barh" -ge 12 ] && [ "$barh" -le 60 ] || fail "bar height $barh"
+set -- $(probe p 320 $((barh - 2)) p 320 $((barh + 1)) p 5 $((h - 2)))
+[ "$(lum $3 $4 $5)" -gt 450 ] || fail "the bar does not reach row $((barh - 2))"
+[ "$(lum $6 $7 $8)" -lt 30 ] || fail "the picture does not start below the bar"
+[ "$(lum $9 ${10} ${11})" -lt 30 ] || fail "the picture does not reach the window's bottom"
 
-# 2. The volume dialog opened by the menu event at 1.5 s covers the middle of the picture.
-ok=0
-for i in $(seq 1 150); do
-  set -- $(probe p 320 $((barh + 240)))
-  [ $(($3 + $4 + $5)) -gt 450 ] && { ok=1; break; }
-  sleep 0.1
-done
-[ "$ok" -eq 1 ] || { echo "no dialog"; cat "$out/err"; exit 1; }
-echo "dialog shown"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-xdotool key Escape
-
-# 3. The input dialog: type a name and confirm it.
-for i in $(seq 1 150); do
-  set -- $(probe p 320 $((barh + 240)))
-  [ $(($3 + $4 + $5)) -lt 30 ] && break
-  sleep 0.1
-done
-ok=0
-for i in $(seq 1 150); do
-  set -- $(probe p 320 $((barh + 240)))
-  [ $(($3 + $4 + $5)) -gt 450 ] && { ok=1; break; }
-  sleep 0.1
-done
-[ "$ok" -eq 1 ] || { echo "no input dialog"; cat "$out/err"; exit 1; }
+# 2. Choosing "Volume" on the bar with the mouse opens the volume dialog over the middle of the picture.
+# A dialog is seen by the light pixels it puts into a band around the window's middle, where the
+# picture (black, or dimmed behind a dialog) has none.
+mid=$((h / 2))
+band="d 220 $((mid - 20)) 420 $((mid + 20))"
+dialog_up() {
+  set -- $(probe $band)
+  [ $# -eq 3 ] && [ "$3" -lt 4000 ]
+}
+dialog_gone() {
+  set -- $(probe $band)
+  [ $# -eq 3 ] && [ "$3" -eq 8241 ]
+}
+dialog_gone || fail "the middle of the picture is not dark before any dialog"
+xdotool mousemove --window "$wid" 24 $((barh / 2))
 sleep 0.3
-xdotool windowfocus "$wid" 2>/dev/null || true
-xdotool type --delay 30 kalvtyped
+xdotool click 1
+poll 60 dialog_up || fail "the menu item opened no dialog"
+echo "volume dialog shown"
+# Keys go to the window under the pointer (no window manager); Escape closes the dialog.
+xdotool mousemove --window "$wid" 320 $mid
+poll 30 'xdotool key Escape; sleep 0.5; dialog_gone' || fail "Escape did not close the dialog"
+
+# 3. A click on the picture at window (100, bar + 50) is game pixel (100, 50).
+xdotool mousemove --window "$wid" 100 $((barh + 50))
+sleep 0.3
+xdotool click 1
+poll 60 '[ -e "$out/game/at100_50" ]' || { ls "$out/game"; fail "the click did not reach the game at 100,50"; }
+echo "click reached the game at 100,50"
+
+# 4. The input dialog: type a name through the keyboard and confirm it.
+poll 60 dialog_up || fail "no input dialog"
+sleep 0.3
+xdotool mousemove --window "$wid" 320 $mid
+xdotool type --delay 40 kalvtyped
 xdotool key Return
-for i in $(seq 1 100); do
-  [ -e "$out/game/kalvtyped" ] && break
-  sleep 0.1
-done
-[ -e "$out/game/kalvtyped" ] || { echo "typed name not stored"; ls "$out/game"; cat "$out/err"; exit 1; }
+poll 60 '[ -e "$out/game/kalvtyped" ]' || { ls "$out/game"; fail "typed name not stored"; }
 echo "typed name stored"
-wait "$pid"
+wait "$pid" || true
 pid=""

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   if (b.size() < 100) return 2;
   uint32_t header = be32(b, 0), w = be32(b, 16), h = be32(b, 20), order = be32(b, 28);
   uint32_t bpp = be32(b, 44), stride = be32(b, 48);
-  uint32_t rmask = be32(b, 60), gmask = be32(b, 64), bmask = be32(b, 68), ncolors = be32(b, 76);
+  uint32_t rmask = be32(b, 56), gmask = be32(b, 60), bmask = be32(b, 64), ncolors = be32(b, 76);
   size_t data = size_t(header) + size_t(ncolors) * 12;
   if (bpp != 32 && bpp != 24) return 2;
   if (data + size_t(stride) * h > b.size()) return 2;

@@ -86,7 +86,7 @@ class SdlPlatform final : public Platform {
     if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
   }
   void show_window() override {
-    if (window_) SDL_ShowWindow(window_);
+    if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN)) SDL_ShowWindow(window_);
   }
   void minimize_window() override {
     if (window_) SDL_MinimizeWindow(window_);
@@ -133,20 +133,25 @@ class SdlPlatform final : public Platform {
 
   DialogEvent dialog_step(DialogView& view) override {
     if (!ui_ || !ui_->ready() || !answers_.empty()) return scripted_dialog_step(view);
+    // A dialog asked for before the game's window is shown (an input in the define block, an early
+    // menu command) would wait for an answer nobody can see: the window shows with it.
+    show_window();
     modal_ = &view;
+    // Frames drawn while polling report to dialog_event_ as well: a press seen in one of them counts.
+    dialog_event_ = DialogEvent::None;
     poll();  // the player's events go to the dialog; scripted events still arrive
     if (!answers_.empty()) {
       modal_ = nullptr;
       return scripted_dialog_step(view);
     }
-    dialog_event_ = DialogEvent::None;
-    render();
+    if (dialog_event_ == DialogEvent::None) render();
     modal_ = nullptr;
-    SDL_Delay(15);
+    if (dialog_event_ == DialogEvent::None) SDL_Delay(15);
     return dialog_event_;
   }
 
   void open_text_field(const TextFieldView& view, const std::string& utf8) override {
+    show_window();
     Platform::open_text_field(view, utf8);
     render();
   }
@@ -206,6 +211,9 @@ class SdlPlatform final : public Platform {
   void close_audio_device() override { audio_.close(); }
 
   void poll_backend() override {
+    // The last frame still showed a dialog that has ended: a frame without it first, so that what
+    // the interface takes (the pointer over the dialog) is not judged by the dialog that is gone.
+    if (!modal_ && ui_ && ui_->dialog_drawn()) render();
     SDL_Event e;
     bool ui_event = false;
     while (SDL_PollEvent(&e)) {

@@ -89,30 +89,65 @@ bool SdlUi::init(SDL_Window* window, SDL_Renderer* renderer) {
     std::fprintf(stderr, "kalvoret: no CJK font for menus and dialogs; using the built-in face\n");
     io.Fonts->AddFontDefault();
   }
+  // The atlas is built now so the face's size is known before the first frame: the window is sized
+  // for the bar before anything is drawn.
+  io.Fonts->Build();
   ImGui_ImplSDL2_InitForSDLRenderer(window);
   ImGui_ImplSDLRenderer_Init(renderer);
-  bar_height_ = int(io.Fonts->Fonts[0]->FontSize + style.FramePadding.y * 2);
+  // The main menu bar's height: one framed line, plus whatever the safe-area padding adds over the
+  // frame padding.
+  float safe = std::max(style.DisplaySafeAreaPadding.y - style.FramePadding.y, 0.0f);
+  bar_height_ = int(io.Fonts->Fonts[0]->FontSize + style.FramePadding.y * 2 + safe);
   ready_ = true;
   return true;
 }
 
 bool SdlUi::process_event(const SDL_Event& e, bool bar_shown) {
   if (!ready_) return false;
+  // The interface sees keys only as held or not at each frame: a key pressed and released between
+  // two frames (a quick tap, a typing tool) would never be seen. Its release waits for the frame
+  // that sees the press.
+  if (e.type == SDL_KEYDOWN) {
+    pressed_since_frame_.push_back(e.key.keysym.scancode);
+  } else if (e.type == SDL_KEYUP &&
+             std::find(pressed_since_frame_.begin(), pressed_since_frame_.end(), e.key.keysym.scancode) !=
+                 pressed_since_frame_.end()) {
+    held_releases_.push_back(e);
+    return false;
+  }
   ImGui_ImplSDL2_ProcessEvent(&e);
   switch (e.type) {
-    case SDL_MOUSEMOTION:
-      return popup_open_ || want_mouse_ || (bar_shown && e.motion.y < bar_height_);
+    case SDL_MOUSEMOTION: return over_ui(e.motion.x, e.motion.y, bar_shown);
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      return popup_open_ || want_mouse_ || (bar_shown && e.button.y < bar_height_);
-    case SDL_MOUSEWHEEL: return popup_open_ || want_mouse_;
+    case SDL_MOUSEBUTTONUP: return over_ui(e.button.x, e.button.y, bar_shown);
+    case SDL_MOUSEWHEEL: {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      return over_ui(x, y, bar_shown);
+    }
     case SDL_TEXTINPUT:
     case SDL_TEXTEDITING: return want_text_;
     default: return false;
   }
 }
 
-bool SdlUi::busy() const { return ready_ && (popup_open_ || want_text_ || want_mouse_); }
+// Judged by where the interface's windows were in the last frame drawn (the interface's own notion
+// of hovering lags a frame behind, so a window just closed would still take the pointer).
+bool SdlUi::over_ui(int x, int y, bool bar_shown) const {
+  if (popup_open_ || drag_) return true;
+  if (bar_shown && y < bar_height_) return true;
+  SDL_Point p{x, y};
+  for (const SDL_Rect& r : window_rects_)
+    if (SDL_PointInRect(&p, &r)) return true;
+  return false;
+}
+
+void SdlUi::note_window() {
+  ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
+  window_rects_.push_back({int(p.x), int(p.y), int(s.x + 0.5f), int(s.y + 0.5f)});
+}
+
+bool SdlUi::busy() const { return ready_ && (popup_open_ || want_text_ || want_mouse_ || !held_releases_.empty()); }
 
 void SdlUi::draw_menu(const std::vector<MenuItem>& items, bool enabled, Result& r) {
   for (size_t i = 0; i < items.size(); ++i) {
@@ -144,6 +179,7 @@ DialogEvent SdlUi::draw_dialog(DialogView& v) {
   bool open = true;
   ImGui::SetNextWindowFocus();
   if (ImGui::Begin((v.title + "###dialog").c_str(), &open, flags)) {
+    note_window();
     switch (v.kind) {
       case DialogKind::Sliders: {
         bool vertical = !v.sliders.empty() && v.sliders[0].vertical;
@@ -227,6 +263,7 @@ void SdlUi::draw_field(const Frame& f) {
                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   if (ImGui::Begin("##textfield", nullptr, flags)) {
+    note_window();
     if (field_focus_) {
       ImGui::SetKeyboardFocusHere();
       field_focus_ = false;
@@ -249,6 +286,7 @@ void SdlUi::draw_debug(DebugView& d) {
   ImGui::SetNextWindowSize(ImVec2(std::min(io.DisplaySize.x - 16, 480.0f), 200), ImGuiCond_FirstUseEver);
   bool open = true;
   if (ImGui::Begin("デバッグウィンドウ", &open, ImGuiWindowFlags_NoSavedSettings)) {
+    note_window();
     ImGui::Checkbox("ステップ実行", &d.step);
     ImGui::InputTextMultiline("##trace", &d.trace, ImVec2(-1, -1), ImGuiInputTextFlags_ReadOnly);
   }
@@ -269,6 +307,7 @@ SdlUi::Result SdlUi::draw(const Frame& f) {
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
+  window_rects_.clear();
   if (f.bar && f.bar->visible && ImGui::BeginMainMenuBar()) {
     draw_menu(f.bar->items, f.dialog == nullptr, r);
     ImGui::EndMainMenuBar();
@@ -283,13 +322,20 @@ SdlUi::Result SdlUi::draw(const Frame& f) {
   } else {
     dialog_title_.clear();
   }
+  dialog_drawn_ = f.dialog != nullptr;
   popup_open_ = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   ImGui::Render();
   ImGuiIO& io = ImGui::GetIO();
   want_mouse_ = io.WantCaptureMouse;
+  // A button pressed over the interface keeps the pointer until it is released (dragging a bar).
+  drag_ = want_mouse_ && ImGui::IsAnyMouseDown();
   want_text_ = io.WantTextInput;
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   SDL_RenderPresent(renderer_);
+  // This frame saw the presses: the releases held back reach the next one.
+  pressed_since_frame_.clear();
+  for (const SDL_Event& up : held_releases_) ImGui_ImplSDL2_ProcessEvent(&up);
+  held_releases_.clear();
   return r;
 }
 

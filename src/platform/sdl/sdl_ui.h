@@ -27,6 +27,8 @@ class SdlUi {
   bool process_event(const SDL_Event& e, bool bar_shown);
   // Whether the interface needs frames of its own (an open menu, a text field, the debug window).
   bool busy() const;
+  // Whether the last frame drew a modal dialog.
+  bool dialog_drawn() const { return dialog_drawn_; }
 
   struct Frame {
     SDL_Texture* picture = nullptr;
@@ -51,16 +53,25 @@ class SdlUi {
   DialogEvent draw_dialog(DialogView& v);
   void draw_field(const Frame& f);
   void draw_debug(DebugView& d);
+  // Whether the pointer at window pixel (x, y) is the interface's rather than the game's.
+  bool over_ui(int x, int y, bool bar_shown) const;
+  // Records the current window's rectangle as taking the pointer.
+  void note_window();
 
   SDL_Renderer* renderer_ = nullptr;
   bool ready_ = false;
   int bar_height_ = 0;
   bool popup_open_ = false;
+  bool dialog_drawn_ = false;
   bool want_mouse_ = false;
+  bool drag_ = false;
+  std::vector<SDL_Rect> window_rects_;  // the interface's windows in the last frame
   bool want_text_ = false;
   bool dialog_focus_ = false;  // the dialog's field gets the keyboard on its first frame
   bool field_focus_ = false;
   std::string dialog_title_;
+  std::vector<SDL_Scancode> pressed_since_frame_;  // keys that went down since the last frame
+  std::vector<SDL_Event> held_releases_;           // their releases, handed over after the next frame
 };
 
 }  // namespace kv::platform
