@@ -24,14 +24,17 @@ $(CHECK)/build.ninja:
 build: setup $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS) --target kalvoret kalvoret-arc sample_plugins
 
+# Headless, the demo keeps its player's files in a new out/demo-save each time: every run starts as
+# on a new machine, so the screenshots of demo/headless-input.txt fall on the same moments.
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(RELEASE)/kalvoret demo; \
 	else \
-	  mkdir -p out/demo-shots; \
+	  rm -rf out/demo-save out/demo-shots; mkdir -p out/demo-shots out/demo-save; \
 	  echo "No display found: running the demo headless; screenshots go to out/demo-shots/"; \
 	  sed "s|@OUT@|$$(pwd)/out/demo-shots|g" demo/headless-input.txt > out/demo-input.txt; \
-	  $(RELEASE)/kalvoret --headless --input out/demo-input.txt --exit-after 60000 --autoclick 1500 demo; \
+	  $(RELEASE)/kalvoret --headless --input out/demo-input.txt --exit-after 60000 --autoclick 1500 \
+	    --save-dir "$$(pwd)/out/demo-save" demo; \
 	  ls out/demo-shots; \
 	fi
 

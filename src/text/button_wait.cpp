@@ -64,11 +64,14 @@ class ButtonWait {
 
     show_initial_state();
     if (autoplay_on(e_) && !b_.table.empty()) {
-      // An unattended run presses a random button of the table after a moment, as a player would.
+      // An unattended run clicks after a moment, as a player would: on a random button of the table,
+      // or (one chance more than there are buttons) on no button, which gives 0, so that the branches
+      // a script keeps for a click beside the buttons are played too.
       t0_ = e_.platform.now_ms();
       t0_set_ = true;
       pump_or_idle(e_);
-      return finish(b_.table[size_t(autoplay_pick(e_, int32_t(b_.table.size())))].number);
+      const size_t k = size_t(autoplay_pick(e_, int32_t(b_.table.size()) + 1));
+      return finish(k < b_.table.size() ? b_.table[k].number : 0);
     }
     if (text_style_ && ((in_.skip_mode && t_.autoclick_ms == 0) || skip_key(e_))) return finish(0);
     for (size_t k = 0; k < b_.table.size(); ++k)

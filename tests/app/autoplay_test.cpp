@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -19,8 +20,9 @@ struct Played {
   std::string coverage;
 };
 
-Played autoplay(const std::string& dir, const std::string& seed, const std::string& extra = "") {
-  std::string cov = dir + "/coverage.txt";
+Played autoplay(const std::string& dir, const std::string& seed, const std::string& extra = "",
+                const std::string& coverage_dir = "") {
+  std::string cov = (coverage_dir.empty() ? dir : coverage_dir) + "/coverage.txt";
   std::string cmd = std::string(KV_BINARY) + " --autoplay=" + seed + " --coverage '" + cov + "' --exit-after 600000 " +
                     extra + " '" + dir + "' 2>&1 >/dev/null";
   Played r;
@@ -82,6 +84,42 @@ TEST(Autoplay, ReportsTheScriptErrorStatus) {
   Played r = autoplay(dir.path(), "1");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("labels reached"), std::string::npos) << r.err;
+}
+
+// The bundled demo is played from its title to its end: every run ends through the script's `end`
+// (status 0), and seeds 1 and 2 together reach every label of it (the routes branch at the road
+// choice, the picture buttons and the final "again or end" choice; seed 1 alone takes every branch
+// today). The same seed takes the same route.
+TEST(Autoplay, PlaysTheDemoToItsEndReachingEveryLabel) {
+  const std::string demo = std::string(KV_SOURCE_DIR) + "/demo";
+  TempDir out;  // coverage and the player's files stay out of the source tree
+  const std::string extra = "--save-dir '" + out.path() + "'";
+  std::map<std::string, uint32_t> reached;  // label -> runs that reached it
+  std::string first_route;
+  for (const char* seed : {"1", "2"}) {
+    Played r = autoplay(demo, seed, extra, out.path());
+    ASSERT_EQ(r.status, 0) << "seed " << seed << ": " << r.err;
+    EXPECT_NE(r.err.find("autoplay seed " + std::string(seed) + ": labels reached"), std::string::npos) << r.err;
+    // Every run ends by the final choice's `end`, not by the time limit.
+    EXPECT_NE(r.coverage.find("1 *demo_end\n"), std::string::npos) << "seed " << seed << ":\n" << r.coverage;
+    std::istringstream lines(r.coverage);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t star = line.find('*');
+      ASSERT_NE(star, std::string::npos) << line;
+      reached[line.substr(star)] += std::stoul(line.substr(0, star)) > 0 ? 1 : 0;
+    }
+    if (first_route.empty()) first_route = r.coverage;
+  }
+  ASSERT_GE(reached.size(), 19u) << "the demo's labels";
+  for (const char* label : {"*start", "*demo_sky", "*demo_sea", "*demo_no_button", "*demo_menus", "*demo_again",
+                            "*demo_end"})
+    EXPECT_TRUE(reached.count(label)) << label;
+  for (const auto& [label, runs] : reached) EXPECT_GT(runs, 0u) << label << " was not reached by seeds 1 and 2";
+
+  Played again = autoplay(demo, "1", extra, out.path());
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.coverage, first_route);
 }
 
 }  // namespace
