@@ -147,15 +147,16 @@ void run_cd_drive_dialog(Engine& e) {
     std::string dev = "/dev/sr" + std::to_string(i);
     if (std::filesystem::exists(dev, ec)) view.choices.push_back(dev);
   }
-  if (!e.app.cd_drive.empty() &&
-      std::find(view.choices.begin(), view.choices.end(), e.app.cd_drive) == view.choices.end())
-    view.choices.push_back(e.app.cd_drive);
+  const std::string current = sound_cd_drive(e);
+  if (!current.empty() && std::find(view.choices.begin(), view.choices.end(), current) == view.choices.end())
+    view.choices.push_back(current);
   for (size_t i = 1; i < view.choices.size(); ++i)
-    if (view.choices[i] == e.app.cd_drive) view.choice = int32_t(i);
+    if (view.choices[i] == current) view.choice = int32_t(i);
   run_modal_dialog(e, view, [&](DialogEvent ev) {
     if (ev == DialogEvent::Changed) return false;
+    // OK stores the drive and plays a selected track again from it; cancel changes nothing.
     if (ev == DialogEvent::Ok && view.choice >= 0 && size_t(view.choice) < view.choices.size())
-      e.app.cd_drive = view.choice == 0 ? std::string() : view.choices[size_t(view.choice)];
+      sound_set_cd_drive(e, view.choice == 0 ? std::string() : view.choices[size_t(view.choice)]);
     return true;
   });
 }

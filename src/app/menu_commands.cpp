@@ -6,6 +6,7 @@
 #include "app/pump.h"
 #include "app/window_proc.h"
 #include "sound/movie.h"
+#include "sound/sound.h"
 
 namespace kv {
 namespace {
@@ -91,8 +92,10 @@ void run_menu_command(Engine& e, int32_t id) {
     case kCmdSoundOff: menu.sound_on = false; break;
     case kCmdAutoMode: e.app.input.auto_mode = true; return;
     case kCmdCdDrive: run_cd_drive_dialog(e); return;
-    case kCmdCdOn: menu.cd_on = true; break;
-    case kCmdCdOff: menu.cd_on = false; break;
+    case kCmdCdOn:
+      if (!menu.cd_on) sound_set_cd_enabled(e, true);  // a selected track plays again
+      break;
+    case kCmdCdOff: sound_set_cd_enabled(e, false); break;
     case kCmdVolume: run_volume_dialog(e); return;
     case kCmdReadSkipOn: menu.read_skip = true; break;
     case kCmdReadSkipOff: menu.read_skip = false; break;

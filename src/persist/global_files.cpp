@@ -34,6 +34,8 @@ EnvData current_env(Engine& e) {
   env.click_page = e.app.menu.page_display;
   env.font_face = e.text.selected_face;
   env.cd_on = e.app.menu.cd_on;
+  env.cd_drive = sound_cd_drive(e);
+  env.ducking = sound_ducking_mode(e);
   const SoundVolumes v = sound_volumes(e);
   env.voice_att = 100 - v.voice;
   env.effect_att = 100 - v.effect;
@@ -130,6 +132,8 @@ void env_apply(Engine& e) {
   e.persist.env = env;
   const auto clamp_att = [](int32_t a) { return 100 - std::clamp(a, 0, 100); };
   sound_set_volumes(e, SoundVolumes{clamp_att(env.music_att), clamp_att(env.effect_att), clamp_att(env.voice_att)});
+  if (!env.cd_drive.empty()) sound_set_cd_drive(e, env.cd_drive);
+  sound_set_ducking_mode(e, env.ducking);
   e.persist.saves.save_dir = env.save_dir;
   if (env.auto_time == kAutoTimeZero) e.text.auto_time = 0;
   else if (env.auto_time != 0) e.text.auto_time = env.auto_time;

@@ -115,10 +115,10 @@ TEST(SettingsDialogs, CdDriveDialogStoresTheChoiceOnOk) {
   for (const auto& c : cases) {
     RunOptions o;
     o.input = c.answers + "at 600 menu 40020\n";
-    o.before_run = [&](Engine& e) { e.app.cd_drive = c.before; };
+    o.before_run = [&](Engine& e) { e.sound.cd_drive = c.before; };
     auto r = run_script(game_body("wait 700"), o);
     ASSERT_TRUE(r.ok()) << describe(r);
-    EXPECT_EQ(r.engine->app.cd_drive, c.after) << c.answers;
+    EXPECT_EQ(sound_cd_drive(*r.engine), c.after) << c.answers;
   }
 }
 
