@@ -1,4 +1,4 @@
-// The engine object: the state of every subsystem, the platform and the hooks between them. Every
+// The engine object: the state of every subsystem, the platform and the observers of a run. Every
 // command handler takes Engine&. Two engines never share state, so tests make a fresh one per case.
 #pragma once
 #include <memory>
@@ -55,8 +55,5 @@ struct EngineExit {
 };
 
 [[noreturn]] void request_exit(Engine& e, int status = 0);
-
-// Adds every subsystem's hooks to a fresh engine.
-void install_subsystems(Engine& e);
 
 }  // namespace kv

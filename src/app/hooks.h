@@ -1,6 +1,6 @@
-// The shell's lifecycle lists: each subsystem's install function adds what it does at each point of
-// start-up, game start, the 30 ms timer and exit, in the order the shell should call them. Calls
-// between subsystems are direct, through each subsystem's header.
+// Observers of a run: optional calls the lifecycle makes for code outside the engine (tests, embedding
+// tools) that wants to watch or adjust a run at a few points. Nothing in the engine registers here;
+// the engine's own steps are direct calls in app/lifecycle.cpp.
 #pragma once
 #include <functional>
 #include <vector>
@@ -12,13 +12,9 @@ struct Engine;
 using EngineHook = std::function<void(Engine&)>;
 
 struct Hooks {
-  std::vector<EngineHook> process_start;    // once per process, after the window exists
-  std::vector<EngineHook> reinit_defaults;  // re-initialisation pass: every default, before the script loads
-  std::vector<EngineHook> after_load;       // after the script is loaded and the screen surfaces exist
-  std::vector<EngineHook> after_define;     // after the define block ran
-  std::vector<EngineHook> game_start;       // game-start routine: reset per-game state
-  std::vector<EngineHook> timer;            // the 30 ms timer duties
-  std::vector<EngineHook> exit;             // exit sequence: global files, sound, layers
+  std::vector<EngineHook> after_define;  // after the engine's own after-definition steps
+  std::vector<EngineHook> timer;         // after the engine's own 30 ms timer duties
+  std::vector<EngineHook> exit;          // at the start of the exit sequence, before any subsystem ends
 };
 
 }  // namespace kv

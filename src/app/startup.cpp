@@ -8,12 +8,12 @@
 #include <random>
 
 #include "app/engine.h"
+#include "app/lifecycle.h"
 #include "app/pump.h"
 #include "archive/file_resolver.h"
 #include "script/error_report.h"
 #include "script/loader.h"
 #include "script/run_loop.h"
-#include "sound/movie.h"
 
 namespace kv {
 namespace fs = std::filesystem;
@@ -32,7 +32,7 @@ void once_per_process(Engine& e) {
   }
   if (resolve_game_file(e, kDebugMarker)) e.app.debug_mode = true;
   e.app.reinit = false;
-  for (auto& h : e.hooks.process_start) h(e);
+  lifecycle_process_start(e);
 }
 
 // The re-initialisation pass up to the define block: defaults, script, labels, surfaces, variables.
@@ -42,7 +42,7 @@ void reinit_pass(Engine& e) {
   e.vars.lower.fill(-1);
   e.vars.upper.fill(-1);
   std::srand(e.platform.now_ms());
-  for (auto& h : e.hooks.reinit_defaults) h(e);
+  lifecycle_reinit_defaults(e);
 
   int old_w = e.app.screen_w, old_h = e.app.screen_h;
   load_script(e);
@@ -52,17 +52,17 @@ void reinit_pass(Engine& e) {
     e.vars.num[size_t(i)] = 0;
     e.vars.str[size_t(i)].clear();
   }
-  // Global variables start empty; the persistence subsystem reads them from its file in after_load.
+  // Global variables start empty; lifecycle_after_load reads them from their file.
   for (int i = e.vars.border; i < kVarCount; ++i) {
     e.vars.num[size_t(i)] = 0;
     e.vars.str[size_t(i)].clear();
   }
-  for (auto& h : e.hooks.after_load) h(e);
+  lifecycle_after_load(e);
 
   e.app.reinit = false;
   build_label_table(e);
   run_loop(e, RunMode::Define);
-  for (auto& h : e.hooks.after_define) h(e);
+  lifecycle_after_define(e);
 }
 
 void game_cycle(Engine& e) {
@@ -103,14 +103,7 @@ std::string prepare_folders(Engine& e, const std::string& game_dir) {
 }
 
 void exit_sequence(Engine& e) {
-  movie_stop(e);
-  for (auto& h : e.hooks.exit) {
-    try {
-      h(e);
-    } catch (const ScriptError&) {
-      // The exit sequence always finishes: a failure in one step must not keep the others from running.
-    }
-  }
+  lifecycle_exit(e);
   if (!e.app.temp_dir.empty()) {
     std::error_code ec;
     fs::remove_all(e.app.temp_dir, ec);

@@ -15,7 +15,7 @@ std::string prepare_folders(Engine& e, const std::string& game_dir);
 // Runs the engine until it ends; returns the exit status (0 normal end, 1 after a script error).
 // A script error is also stored in `error_out` when given.
 int run_engine(Engine& e, std::optional<ScriptError>* error_out = nullptr);
-// The exit sequence: the exit hooks, then the temporary folder is removed.
+// The exit sequence: every subsystem's exit step (lifecycle_exit), then the temporary folder is removed.
 void exit_sequence(Engine& e);
 
 }  // namespace kv

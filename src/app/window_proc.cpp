@@ -1,6 +1,7 @@
 #include "app/window_proc.h"
 
 #include "app/engine.h"
+#include "app/lifecycle.h"
 #include "app/menu_commands.h"
 #include "app/text_field.h"
 #include "debug/debug_window.h"
@@ -98,8 +99,7 @@ void window_proc(Engine& e, const platform::Message& m) {
       if (m.wparam == int32_t(platform::Key::Alt)) menu_alt_released(e);
       break;
     case MsgId::Timer:
-      for (auto& h : e.hooks.timer) h(e);
-      movie_tick(e);
+      lifecycle_timer(e);
       break;
     case MsgId::Close: handle_close(e); break;
     default: break;

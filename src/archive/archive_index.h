@@ -50,4 +50,10 @@ std::FILE* open_entry_data(Engine& e, const ArchiveEntry& entry);
 // Reads up to `count` bytes of the entry's stored data; fewer when the archive ends early.
 std::optional<std::string> read_entry_bytes(Engine& e, const ArchiveEntry& entry, uint32_t count);
 
+// The archive subsystem's lifecycle steps: the default transparency mode of pictures back to
+// `leftup` at each re-initialisation pass; the name index built at a game start with archives on.
+// (At exit the library cache is emptied: free_libraries in library_cache.h.)
+void archive_reinit_defaults(Engine& e);
+void archive_game_start(Engine& e);
+
 }  // namespace kv

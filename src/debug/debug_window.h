@@ -25,5 +25,7 @@ void debug_trace_command(Engine& e, std::string_view token);
 void debug_trace_variable(Engine& e, std::string_view line);
 // After each command: with the step box ticked, wait for the "ステップ実行中" box.
 void debug_step_check(Engine& e);
+// A re-initialisation pass: logging (`debuglog`) is off again.
+void debug_reinit_defaults(Engine& e);
 
 }  // namespace kv

@@ -36,6 +36,10 @@ SaveSlotInfo read_save_slot_info(Engine& e, int32_t slot);
 // The path of a file in the save folder ("save1.dat", "gloval.sav", ...); see save_paths.h.
 std::string save_path(Engine& e, std::string_view file);
 
+// A new game (the game-start routine): the first element records a save point and no saved game
+// counts as loaded.
+void saves_game_start(Engine& e);
+
 // The script error report calls this before showing its message: with `errorsave` on, slot 999.
 void error_save(Engine& e);
 

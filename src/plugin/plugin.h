@@ -37,6 +37,8 @@ bool use_builtin_reader(Engine& e, std::string_view library, std::string_view ex
 // re-initialisation), layers 0..31 in order. Finalize runs only for layers that were initialised.
 void initialize_layers(Engine& e);
 void finalize_layers(Engine& e);
+// A re-initialisation pass: the layers are finalised and forgotten.
+void plugin_reinit_defaults(Engine& e);
 
 // A script's "library/options" text split at the first '/' (a '/' inside a double-byte character
 // does not count).

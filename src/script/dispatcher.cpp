@@ -1,5 +1,6 @@
 // The command dispatcher, the game-start routine and the commands that end or restart the run.
 #include "app/engine.h"
+#include "app/lifecycle.h"
 #include "debug/debug_window.h"
 #include "script/command_table.h"
 #include "script/error_report.h"
@@ -65,7 +66,7 @@ void game_start(Engine& e) {
   s.resume_text.clear();
   s.resume_pos = -1;
   e.app.reset_pending = false;
-  for (auto& h : e.hooks.game_start) h(e);
+  lifecycle_game_start(e);
   for (int i = 0; i < e.vars.border; ++i) {
     e.vars.num[size_t(i)] = 0;
     e.vars.str[size_t(i)].clear();

@@ -22,4 +22,11 @@ void read_and_dispatch(Engine& e, int32_t start);
 // Resets the per-game state and jumps to *start.
 void game_start(Engine& e);
 
+// The script subsystem's lifecycle steps: aliases, arrays, bounds, the command cache and the random
+// seed at each re-initialisation pass; the open CSV file closed at each game start; at exit the CSV
+// file closed and the children of `winexec` reaped.
+void script_reinit_defaults(Engine& e);
+void script_game_start(Engine& e);
+void script_exit(Engine& e);
+
 }  // namespace kv

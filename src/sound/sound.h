@@ -69,6 +69,17 @@ void sound_stop_for_load(Engine& e);
 // After a load: the music, CD track and MCI wave restarted from the saved fields.
 void sound_restart_after_load(Engine& e, const SoundSaveFields& fields);
 
+// The sound subsystem's lifecycle steps. The mixer exists from the engine's creation on, so every
+// sound call and the audio device find it; the audio output opens once per process
+// (with `--audio-out` also the file receiving the mix); each game start stops every sound and forgets
+// the music names; the 30 ms timer frees the channels of one-shot sounds that ended; at exit every
+// sound stops and the audio output closes.
+void sound_create_mixer(Engine& e);
+void sound_open_audio(Engine& e);
+void sound_game_start(Engine& e);
+void sound_timer(Engine& e);
+void sound_exit(Engine& e);
+
 // A left-button release stops the wave player's voice when the voice token that started it asked so.
 void sound_click_release(Engine& e, bool right);
 

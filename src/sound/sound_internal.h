@@ -1,4 +1,4 @@
-// Operations shared by the sound subsystem's own files (commands, hooks); other subsystems use
+// Operations shared by the sound subsystem's own files (commands, lifecycle); other subsystems use
 // sound/sound.h.
 #pragma once
 #include <cstdint>

@@ -1,10 +1,10 @@
-// The sound subsystem's place in the engine's life: the audio output opened once per process, every
-// sound stopped at each game start and at exit, the timer's release of finished channels, and a click
-// stopping a `v` voice.
+// The sound subsystem's part in the engine's lifecycle (the steps are ordered in app/lifecycle.cpp):
+// the mixer made with the engine, the audio output opened once per process, every sound stopped at
+// each game start and at exit, the timer's release of finished channels; and a click stopping a `v`
+// voice.
 #include <atomic>
 
 #include "app/engine.h"
-#include "app/subsystems.h"
 #include "sound/audio_out_file.h"
 #include "sound/mixer.h"
 #include "sound/sound.h"
@@ -22,7 +22,11 @@ struct AudioOutput {
   std::atomic<sound::AudioOutFile*> file{nullptr};
 };
 
-void open_audio(Engine& e) {
+}  // namespace
+
+void sound_create_mixer(Engine& e) { sound_mixer(e); }
+
+void sound_open_audio(Engine& e) {
   if (e.sound.audio_open) return;
   auto out = std::make_shared<AudioOutput>();
   out->mixer = e.sound.mixer;
@@ -40,7 +44,7 @@ void open_audio(Engine& e) {
   e.sound.audio_open = true;
 }
 
-void game_start(Engine& e) {
+void sound_game_start(Engine& e) {
   SoundState& s = e.sound;
   stop_all_sound(e, true, false);
   s.music_save = false;
@@ -50,7 +54,7 @@ void game_start(Engine& e) {
   s.cd_track = -1;
 }
 
-void exit_sound(Engine& e) {
+void sound_exit(Engine& e) {
   // Everything heard up to the end goes to the output file before the sounds stop.
   e.platform.advance_virtual_audio();
   stop_all_sound(e, true, false);
@@ -60,19 +64,9 @@ void exit_sound(Engine& e) {
   e.sound.audio_open = false;
 }
 
-void timer_tick(Engine& e) {
+void sound_timer(Engine& e) {
   // One-shot sounds that have ended free their channels (the music channels are the monitor's).
   for (int ch = 0; ch <= 48; ++ch) sound_mixer(e).channel_one_shot_playing(ch);
-}
-
-}  // namespace
-
-void install_sound(Engine& e) {
-  sound_mixer(e);
-  e.hooks.process_start.push_back(open_audio);
-  e.hooks.game_start.push_back(game_start);
-  e.hooks.timer.push_back(timer_tick);
-  e.hooks.exit.push_back(exit_sound);
 }
 
 void sound_click_release(Engine& e, bool right) {

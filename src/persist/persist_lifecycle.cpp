@@ -1,14 +1,21 @@
+// The persistence subsystem's part in the engine's lifecycle (the steps are ordered in
+// app/lifecycle.cpp): the saved-game bookkeeping at game start, and the right-click menu's and the
+// lookback viewer's defaults. The global files have their own steps in global_files.h.
 #include "app/engine.h"
 #include "persist/lookback.h"
 #include "persist/player_menus.h"
+#include "persist/save_game.h"
 #include "persist/screen_text.h"
 
 namespace kv {
 
-namespace {
+void saves_game_start(Engine& e) {
+  // The first element of a new game records a save point; no saved game has been loaded into it.
+  e.script.save_point_request = true;
+  e.persist.saves.loaded = false;
+}
 
-// Every default of the menus and the lookback viewer (start-up and `definereset`).
-void reinit_defaults(Engine& e) {
+void player_menus_reinit_defaults(Engine& e) {
   RightClickMenuState& m = e.persist.menus.rmenu;
   m.mode = RightClickMode::WindowErase;
   m.items.clear();
@@ -29,17 +36,9 @@ void reinit_defaults(Engine& e) {
   e.text.lookback.max_pages = 16;
 }
 
-void game_start(Engine& e) {
+void player_menus_game_start(Engine& e) {
   e.persist.menus.rmenu.enabled = true;
   e.persist.menus.rmenu.just_loaded = false;
-}
-
-}  // namespace
-
-void install_player_menus(Engine& e) {
-  e.hooks.process_start.push_back(lookback_load_default_buttons);
-  e.hooks.reinit_defaults.push_back(reinit_defaults);
-  e.hooks.game_start.push_back(game_start);
 }
 
 }  // namespace kv
