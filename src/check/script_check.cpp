@@ -143,9 +143,11 @@ class Checker {
     }
   }
 
+  // Large scripts name the same few hundred files thousands of times: each name is looked up once.
   bool file_exists(const std::string& name) {
-    if (resolve_game_file(e_, name)) return true;
-    return archive_lookup(e_, name).has_value();
+    auto [it, fresh] = exists_.try_emplace(name, false);
+    if (fresh) it->second = resolve_game_file(e_, name).has_value() || archive_lookup(e_, name).has_value();
+    return it->second;
   }
 
   void check_files(const Statement& st, std::string_view name) {
@@ -180,6 +182,7 @@ class Checker {
   Engine& e_;
   const std::string& b_;
   std::vector<CheckFinding> out_;
+  std::unordered_map<std::string, bool> exists_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "app/options.h"
 #include "script/codepage.h"
 #include "support/harness.h"
 #include "text/font.h"
@@ -243,6 +244,16 @@ TEST(Utf8Script, CodePageNames) {
   const Case cases[] = {{"utf-8", kUtf8CodePage}, {"UTF8", kUtf8CodePage}, {"65001", kUtf8CodePage},
                         {"932", 932},             {"936", 936},             {"1252", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parse_codepage_name(c.name), c.cp) << c.name;
+}
+
+TEST(Utf8Script, CodepageOption) {
+  for (const char* name : {"utf-8", "utf8", "65001"}) {
+    ParsedOptions p = parse_options({"--codepage", name, "game"});
+    EXPECT_EQ(p.error, "") << name;
+    EXPECT_EQ(p.options.codepage, kUtf8CodePage) << name;
+  }
+  EXPECT_EQ(parse_options({"--codepage", "936", "game"}).options.codepage, 936);
+  EXPECT_NE(parse_options({"--codepage", "latin1", "game"}).error, "");
 }
 
 TEST(Utf8Script, CharacterLengthAndConversions) {
