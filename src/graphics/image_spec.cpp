@@ -103,29 +103,36 @@ bool parse_filter(Cursor& c, ImageSpec& out) {
   }
 }
 
-// `count , interval , mode` or `count , <d1,...,dn> , mode` after the '/'.
+// `count , interval , mode` or `count , <d1,...,dn> , mode` after the '/'. The values are kept only
+// when the whole section reads, and a later section replaces an earlier one as a whole, so the
+// durations always belong to the cell count beside them.
 bool parse_cells(Cursor& c, ImageSpec& out) {
   out.cells_given = true;
   int32_t count = c.number(false);
   // A picture always has at least one cell; a smaller count would divide the width by zero.
-  out.cell_count = count < 1 ? 1 : count;
+  if (count < 1) count = 1;
   if (c.peek() != ',') return false;
   c.advance();
+  int32_t interval = 0;
+  std::vector<int32_t> durations;
   if (c.peek() == '<') {
     c.advance();
-    out.cell_interval = -1;
-    for (int32_t k = 0; k < out.cell_count; ++k) {
+    interval = -1;
+    for (int32_t k = 0; k < count; ++k) {
       if (c.at_end()) return false;
-      out.cell_durations.push_back(c.number(false));
-      char want = k + 1 < out.cell_count ? ',' : '>';
+      durations.push_back(c.number(false));
+      char want = k + 1 < count ? ',' : '>';
       if (c.peek() != want) return false;
       c.advance();
     }
   } else {
-    out.cell_interval = c.number(false);
+    interval = c.number(false);
   }
   if (c.peek() != ',') return false;
   c.advance();
+  out.cell_count = count;
+  out.cell_interval = interval;
+  out.cell_durations = std::move(durations);
   out.anim_mode = c.number(false);
   if (out.anim_mode == 3) out.cell_interval = 0xFFFFFF;
   return true;

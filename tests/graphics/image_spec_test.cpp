@@ -26,6 +26,10 @@ TEST(ImageSpec, TagGrammar) {
       {":lxx/2,5,0yy;a;b.bmp", 0, 2, 5, 0, {}, "a;b.bmp"},  // other characters skipped; first ';' ends
       {":a/0,10,0;z.bmp", 1, 1, 10, 0, {}, "z.bmp"},       // at least one cell
       {":!12;pal.bmp", 2, 1, 0, 0, {}, "pal.bmp"},
+      // A second cells section replaces the first as a whole: the durations are always the count's.
+      {":l/2,<1,2>,0/3,<4,5,6>,1;a.bmp", 0, 3, -1, 1, {4, 5, 6}, "a.bmp"},
+      {":l/3,<1,2,3>,0/2,<4,5>,0;a.bmp", 0, 2, -1, 0, {4, 5}, "a.bmp"},
+      {":l/2,<1,2>,0/3,300,0;a.bmp", 0, 3, 300, 0, {}, "a.bmp"},
   };
   for (const Case& c : cases) {
     ImageSpec p = parse_image_spec(c.spec);
@@ -115,6 +119,14 @@ TEST(ImageSpec, Refusals) {
       {":#12;a.bmp", ImageSpecError::Colour},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_image_spec(c.spec).error, c.error) << c.spec;
+
+  // A cells section that does not read to its end leaves the earlier values: never a duration list
+  // that does not match the cell count beside it.
+  for (const char* spec : {":l/3,<1,2", ":l/2,<1,2>,0/3,<1;a.bmp", ":l/2,<1,2>,0/3,<1,2,3>;a.bmp"}) {
+    ImageSpec p = parse_image_spec(spec);
+    EXPECT_EQ(p.error, ImageSpecError::Tag) << spec;
+    if (p.cell_interval == -1) EXPECT_EQ(p.cell_durations.size(), size_t(p.cell_count)) << spec;
+  }
 }
 
 TEST(ImageSpec, JpegRetryName) {
