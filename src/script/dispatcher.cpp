@@ -35,9 +35,7 @@ const CommandEntry* dispatch(Engine& e, std::string_view token, int32_t token_st
     int32_t advance = s.pos - token_start;
     if (token_start >= 0 && advance > 0 && advance <= 0xFFFF) {
       // Stored before the handler runs: a handler such as `defsub` clears the cache itself.
-      auto& cache = s.command_cache;
-      if (cache.size() != s.buffer.size() + 1) cache.assign(s.buffer.size() + 1, CommandCacheEntry{});
-      cache[size_t(token_start)] = {uint16_t(c - all_commands().data() + 1), uint16_t(advance)};
+      s.command_cache.store(token_start, uint16_t(c - all_commands().data() + 1), uint16_t(advance));
     }
     c->handler(e);
     return c;

@@ -1,6 +1,9 @@
 #include "script/loader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,21 +22,53 @@ namespace {
 
 bool exists(Engine& e, const std::string& name) { return resolve_game_file(e, name).has_value(); }
 
+// Appends the bytes of the file at `path` to `out` in one read; false when it cannot be read.
+bool append_file(std::string& out, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const size_t at = out.size();
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && st.st_size > 0) {
+    // Sized from the file first (with room for the line feed the loader puts behind each file); a
+    // file that changes while it is read still ends up whole below.
+    out.reserve(at + size_t(st.st_size) + 1);
+    out.resize(at + size_t(st.st_size));
+    out.resize(at + std::fread(out.data() + at, 1, size_t(st.st_size), f));
+  }
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.append(chunk, n);
+  std::fclose(f);
+  return true;
+}
+
 void load_container(Engine& e, const std::string& path, unsigned char key) {
-  std::string bytes = read_whole_file(path).value_or(std::string());
-  for (char& c : bytes) c = char((unsigned char)c ^ key);
-  e.script.buffer = std::move(bytes);
-  e.script.buffer += '\n';
+  std::string& buf = e.script.buffer;
+  buf.clear();
+  append_file(buf, path);
+  for (char& c : buf) c = char((unsigned char)c ^ key);
+  buf += '\n';
   e.script.plain_text = false;
   e.script.file_end.fill(0);
 }
 
-// Text mode: a carriage return before a line feed is dropped.
-void append_text_file(std::string& out, const std::string& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
+// Text mode: a carriage return before a line feed is dropped, from `from` to the end of `buf`, in place.
+void drop_carriage_returns(std::string& buf, size_t from) {
+  char* const data = buf.data();
+  const size_t size = buf.size();
+  size_t in = from, out = from;
+  while (in < size) {
+    const void* cr = std::memchr(data + in, '\r', size - in);
+    size_t stop = cr ? size_t(static_cast<const char*>(cr) - data) : size;
+    if (out != in) std::memmove(data + out, data + in, stop - in);
+    out += stop - in;
+    in = stop;
+    if (in < size) {
+      // A carriage return is kept unless a line feed follows it.
+      if (in + 1 >= size || data[in + 1] != '\n') data[out++] = '\r';
+      ++in;
+    }
   }
+  buf.resize(out);
 }
 
 void load_numbered_files(Engine& e) {
@@ -41,14 +76,24 @@ void load_numbered_files(Engine& e) {
   buf.clear();
   e.script.plain_text = true;
   const std::string ext = e.script.script_ext;
+  std::array<std::optional<std::string>, kMaxScriptFiles> paths;
+  size_t total = kMaxScriptFiles + 1;
   for (int i = 0; i < kMaxScriptFiles; ++i) {
-    auto path = resolve_game_file(e, std::to_string(i) + ext);
-    if (!path && i < 10) path = resolve_game_file(e, "0" + std::to_string(i) + ext);
-    if (path) {
-      if (auto bytes = read_whole_file(*path)) {
+    auto& path = paths[size_t(i)];
+    path = resolve_game_file(e, std::to_string(i) + ext);
+    if (!path && i < 10) path = resolve_game_file(e, std::string(1, '0') + char('0' + i) + ext);
+    struct stat st {};
+    if (path && stat(path->c_str(), &st) == 0 && st.st_size > 0) total += size_t(st.st_size);
+  }
+  // One allocation for the whole script (and the NUL behind it) instead of doubling while appending.
+  buf.reserve(total);
+  for (int i = 0; i < kMaxScriptFiles; ++i) {
+    if (const auto& path = paths[size_t(i)]) {
+      const size_t at = buf.size();
+      if (append_file(buf, *path)) {
         // Editors often begin a UTF-8 file with a byte order mark; it is no part of the script.
-        if (ext == ".utf" && bytes->compare(0, 3, "\xEF\xBB\xBF") == 0) bytes->erase(0, 3);
-        append_text_file(buf, *bytes);
+        if (ext == ".utf" && buf.compare(at, 3, "\xEF\xBB\xBF") == 0) buf.erase(at, 3);
+        drop_carriage_returns(buf, at);
       }
     }
     e.script.file_end[size_t(i)] = int32_t(buf.size());
@@ -108,6 +153,8 @@ std::string peek_game_id(Engine& e) {
 
 void load_script(Engine& e) {
   e.script.buffer.clear();
+  // Cached commands name positions of the old script.
+  e.script.command_cache.clear();
   bool plain = choose_script_files(e);
   if (!plain && exists(e, "kalvtxt.zat")) load_container(e, *resolve_game_file(e, "kalvtxt.zat"), kZatKey);
   else if (!plain && exists(e, "kalvtxt.dat")) load_container(e, *resolve_game_file(e, "kalvtxt.dat"), kDatKey);
@@ -164,7 +211,7 @@ void build_label_table(Engine& e) {
       continue;
     }
     if (c != '*') {
-      while (buf[p] != 0 && buf[p] != '\n') ++p;
+      p = int32_t(strchrnul(buf + p, '\n') - buf);
       continue;
     }
     s.pos = p + 1;

@@ -12,6 +12,7 @@
 #include "persist/save_game.h"
 #include "script/command_table.h"
 #include "script/error_report.h"
+#include "script/fast_form.h"
 #include "script/loader.h"
 #include "script/readers.h"
 #include "script/token.h"
@@ -40,24 +41,56 @@ constexpr std::array<uint8_t, 256> kElementKind = make_element_kinds();
 // still answers the window's close box and the exit deadline.
 constexpr uint32_t kElementsPerPump = 4096;
 
-// Runs the command at the script position, through the per-position cache of the command it names.
-inline void run_command_at(Engine& e) {
+// Looks at the arguments of a command that has just run from the cache for the first time: a command
+// with a decoded form (fast_form.h) gets it, provided the form ends where the command itself ended;
+// any other command is marked as having none, so this runs once per position.
+[[gnu::noinline]] void learn_fast_form(Engine& e, int32_t start, uint16_t command, uint16_t advance) {
   ScriptState& s = e.script;
-  int32_t start = s.pos;
-  // The debug trace needs the token as written, so a traced run always reads it.
-  if (size_t(start) < s.command_cache.size() && !debug_window_open(e)) {
-    CommandCacheEntry c = s.command_cache[size_t(start)];
-    if (c.command != 0) {
-      if (e.app.reset_pending) {
-        game_start(e);
-        return;
-      }
-      s.pos = start + c.advance;
-      kCommandTable[c.command - 1].handler(e);
-      return;
+  FastForm f;
+  bool ok = decode_fast_form(e, uint16_t(command - 1), start + advance, f);
+  if (ok) {
+    // `if`/`notif` leave the variables alone, so the condition can be tested after the command.
+    int32_t expected = f.next_pos;
+    if (f.kind == kFastIf || f.kind == kFastNotif) {
+      const int32_t saved = s.pos;
+      apply_fast_form(e, f);
+      expected = s.pos;
+      s.pos = saved;
     }
+    ok = s.pos == expected;
   }
-  read_and_dispatch(e, start);
+  s.command_cache.set_fast_form(start, ok ? &f : nullptr);
+}
+
+// Runs the command at the script position: through its cache entry `hit` (its decoded form, or its
+// handler with the position moved behind the token), or, without one, by reading the token.
+inline void run_command_at(Engine& e, const CommandCacheEntry* hit) {
+  ScriptState& s = e.script;
+  const int32_t start = s.pos;
+  if (!hit) {
+    read_and_dispatch(e, start);
+    return;
+  }
+  if (e.app.reset_pending) {
+    game_start(e);
+    return;
+  }
+  const uint32_t fast = hit->fast;
+  if (fast != kFastUnknown && fast != kFastNone) {
+    apply_fast_form(e, s.command_cache.fast_form(fast));
+    return;
+  }
+  // The handler may add entries to the cache, which moves them: copy what is needed afterwards.
+  const uint16_t command = hit->command, advance = hit->advance;
+  s.pos = start + advance;
+  kCommandTable[command - 1].handler(e);
+  if (fast == kFastUnknown) learn_fast_form(e, start, command, advance);
+}
+
+// The cache entry of the command at `pos`; none while the debug window is open, since its trace needs
+// the token as written, so a traced run always reads it.
+inline const CommandCacheEntry* cached_command(const Engine& e, int32_t pos) {
+  return debug_window_open(e) ? nullptr : e.script.command_cache.find(pos);
 }
 
 // Whether something must be done before each element: a trap armed, read flags kept, or the loop
@@ -75,24 +108,24 @@ inline bool save_point_here(const Engine& e, RunMode mode) {
 
 // Commands that only compute and jump: they never show text, move the text cursor, wait or save, so
 // the save point before them needs no snapshot of its own (the next element's one holds the same).
-std::vector<bool> make_computing_commands() {
-  static const char* const kNames[] = {"mov",  "mov3", "mov4", "mov5", "mov6", "mov7", "mov8", "mov9",
-                                       "mov10", "movl", "add",  "sub",  "inc",  "dec",  "mul",  "div",
-                                       "mod",  "if",   "notif", "cmp", "goto", "gosub", "for", "next",
-                                       "skip", "jumpf", "jumpb", "itoa", "itoa2", "atoi", "len", "mid",
-                                       "rnd",  "rnd2", "sin",  "cos",  "tan",  "split"};
-  std::vector<bool> computing(all_commands().size(), false);
-  for (const char* name : kNames)
-    if (const CommandEntry* c = find_command(name)) computing[size_t(c - kCommandTable)] = true;
+// One flag per command table entry.
+const std::vector<uint8_t>& computing_commands() {
+  static const std::vector<uint8_t> computing = [] {
+    static const char* const kNames[] = {"mov",  "mov3", "mov4", "mov5", "mov6", "mov7", "mov8", "mov9",
+                                         "mov10", "movl", "add",  "sub",  "inc",  "dec",  "mul",  "div",
+                                         "mod",  "if",   "notif", "cmp", "goto", "gosub", "for", "next",
+                                         "skip", "jumpf", "jumpb", "itoa", "itoa2", "atoi", "len", "mid",
+                                         "rnd",  "rnd2", "sin",  "cos",  "tan",  "split"};
+    std::vector<uint8_t> flags(all_commands().size(), 0);
+    for (const char* name : kNames)
+      if (const CommandEntry* c = find_command(name)) flags[size_t(c - kCommandTable)] = 1;
+    return flags;
+  }();
   return computing;
 }
 
-bool only_computes(const Engine& e, int32_t pos) {
-  static const std::vector<bool> computing = make_computing_commands();
-  const ScriptState& s = e.script;
-  if (size_t(pos) >= s.command_cache.size()) return false;
-  const uint16_t c = s.command_cache[size_t(pos)].command;
-  return c != 0 && computing[c - 1u];
+bool only_computes(const std::vector<uint8_t>& computing, const CommandCacheEntry* hit) {
+  return hit && computing[hit->command - 1u];
 }
 
 // Whether `pos` is inside the last single-byte text line shown (after its backquote).
@@ -106,7 +139,11 @@ inline bool in_single_byte_line(const ScriptState& s, int32_t pos) {
 bool run_quiet_elements(Engine& e, RunMode mode) {
   ScriptState& s = e.script;
   if (per_element_work(e)) return false;
+  const std::vector<uint8_t>& computing = computing_commands();
   const char* buf = s.buffer.c_str();
+  // A save point marked due stays due until a snapshot is taken, which only a handler or a save point
+  // of a waiting element does; until then marking it again changes nothing and is skipped.
+  bool marked_due = false;
   for (;;) {
     int32_t p = s.pos;
     uint8_t kind = kElementKind[(unsigned char)buf[p]];
@@ -116,12 +153,23 @@ bool run_quiet_elements(Engine& e, RunMode mode) {
     ++s.elements_since_pump;
     const bool save_point = save_point_here(e, mode);
     if (kind == kBlank) {  // nothing runs, so nothing can have changed
-      if (save_point) note_save_point(e, false);
+      if (save_point && !marked_due) {
+        note_save_point(e, false);
+        marked_due = true;
+      }
       s.pos = p + 1;
       continue;
     }
-    if (save_point) note_save_point(e, !only_computes(e, p));
-    run_command_at(e);
+    const CommandCacheEntry* entry = s.command_cache.find(p);
+    if (save_point) {
+      const bool can_wait = !only_computes(computing, entry);
+      if (can_wait || !marked_due) note_save_point(e, can_wait);
+      marked_due = !can_wait;
+    }
+    const CommandCacheEntry* hit = debug_window_open(e) ? nullptr : entry;
+    const bool decoded = hit && hit->fast != kFastUnknown && hit->fast != kFastNone;
+    run_command_at(e, hit);
+    if (!decoded) marked_due = false;
     if ((mode == RunMode::Define && s.define_done) || e.app.quit) return true;
     if (per_element_work(e)) return false;
     buf = s.buffer.c_str();
@@ -199,7 +247,7 @@ void run_loop(Engine& e, RunMode mode) {
     // So is the rest of a single-byte line that a wait's subroutine returned into.
     const uint8_t kind = s.pos == s.resume_pos || in_single_byte_line(s, s.pos) ? uint8_t(kText) : kElementKind[c];
     if (save_point_here(e, mode))
-      note_save_point(e, kind == kText || (kind == kCommand && !only_computes(e, s.pos)));
+      note_save_point(e, kind == kText || (kind == kCommand && !only_computes(computing_commands(), s.command_cache.find(s.pos))));
     mark_read(e, s.pos);
     switch (kind) {
       case kEndOfScript:
@@ -209,7 +257,7 @@ void run_loop(Engine& e, RunMode mode) {
         if (run_quiet_elements(e, mode)) return;
         continue;
       case kCommand:
-        run_command_at(e);
+        run_command_at(e, cached_command(e, s.pos));
         if ((mode == RunMode::Define && s.define_done) || e.app.quit) return;
         if (run_quiet_elements(e, mode)) return;
         continue;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "script/command_cache.h"
 #include "script/name_log.h"
 
 namespace kv {
@@ -56,13 +57,6 @@ struct ModeFlags {
 struct ExprItem {
   enum Kind : uint8_t { Operand, Add, Sub, Mul, Div, Mod, Open, Close } kind;
   int32_t value;
-};
-
-// Cached result of reading a command token at a script position: the command table entry and the
-// position behind the token and its blanks. Cleared when user-defined commands change.
-struct CommandCacheEntry {
-  uint16_t command = 0;  // index into the command table + 1; 0 = not cached
-  uint16_t advance = 0;  // bytes from the token's first byte to the next element
 };
 
 // A part of a collected display line: bytes [line_begin, line_end) of the line, read from script
@@ -151,7 +145,8 @@ struct ScriptState {
 
   std::vector<ExprItem> expr_arena;
   int32_t reader_depth = 0;  // nesting of the readers (%%%…, ?n[...] inside expressions)
-  std::vector<CommandCacheEntry> command_cache;  // one entry per script byte, grown on demand
+  // Commands read at script positions, cleared when the script or the user-defined commands change.
+  CommandCache command_cache;
 
   // Elements run since the last pump, so a script that loops without waiting still answers the window.
   uint32_t elements_since_pump = 0;
