@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <map>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 
@@ -86,40 +87,37 @@ TEST(Autoplay, ReportsTheScriptErrorStatus) {
   EXPECT_NE(r.err.find("labels reached"), std::string::npos) << r.err;
 }
 
-// The bundled demo is played from its title to its end: every run ends through the script's `end`
-// (status 0), and seeds 1 and 2 together reach every label of it (the routes branch at the road
-// choice, the picture buttons and the final "again or end" choice; seed 1 alone takes every branch
-// today). The same seed takes the same route.
+// The bundled demo is played from its title to its end: the run ends through the script's `end`
+// (status 0) and reaches every label of the demo. Seed 1 takes every branch: the road choice, the
+// picture buttons (a button and a click beside them) and the final choice (another round, then the
+// end). The same seed takes the same route: two runs of it go side by side to keep the test short.
 TEST(Autoplay, PlaysTheDemoToItsEndReachingEveryLabel) {
   const std::string demo = std::string(KV_SOURCE_DIR) + "/demo";
-  TempDir out;  // coverage and the player's files stay out of the source tree
-  const std::string extra = "--save-dir '" + out.path() + "'";
-  std::map<std::string, uint32_t> reached;  // label -> runs that reached it
-  std::string first_route;
-  for (const char* seed : {"1", "2"}) {
-    Played r = autoplay(demo, seed, extra, out.path());
-    ASSERT_EQ(r.status, 0) << "seed " << seed << ": " << r.err;
-    EXPECT_NE(r.err.find("autoplay seed " + std::string(seed) + ": labels reached"), std::string::npos) << r.err;
-    // Every run ends by the final choice's `end`, not by the time limit.
-    EXPECT_NE(r.coverage.find("1 *demo_end\n"), std::string::npos) << "seed " << seed << ":\n" << r.coverage;
-    std::istringstream lines(r.coverage);
-    std::string line;
-    while (std::getline(lines, line)) {
-      const size_t star = line.find('*');
-      ASSERT_NE(star, std::string::npos) << line;
-      reached[line.substr(star)] += std::stoul(line.substr(0, star)) > 0 ? 1 : 0;
-    }
-    if (first_route.empty()) first_route = r.coverage;
+  TempDir out1, out2;  // coverage and the player's files stay out of the source tree
+  auto play = [&](const TempDir& out) {
+    return autoplay(demo, "1", "--save-dir '" + out.path() + "'", out.path());
+  };
+  auto second = std::async(std::launch::async, play, std::cref(out2));
+  Played r = play(out1);
+  Played again = second.get();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("autoplay seed 1: labels reached"), std::string::npos) << r.err;
+  std::istringstream lines(r.coverage);
+  std::string line;
+  size_t labels = 0;
+  while (std::getline(lines, line)) {
+    const size_t star = line.find('*');
+    ASSERT_NE(star, std::string::npos) << line;
+    ++labels;
+    EXPECT_GT(std::stoul(line.substr(0, star)), 0u) << line.substr(star) << " was not reached";
   }
-  ASSERT_GE(reached.size(), 19u) << "the demo's labels";
-  for (const char* label : {"*start", "*demo_sky", "*demo_sea", "*demo_no_button", "*demo_menus", "*demo_again",
-                            "*demo_end"})
-    EXPECT_TRUE(reached.count(label)) << label;
-  for (const auto& [label, runs] : reached) EXPECT_GT(runs, 0u) << label << " was not reached by seeds 1 and 2";
+  EXPECT_GE(labels, 19u) << r.coverage;
+  // The run ends by the final choice's `end` once, after one more round from the define block.
+  EXPECT_NE(r.coverage.find("\n1 *demo_end\n"), std::string::npos) << r.coverage;
+  EXPECT_NE(r.coverage.find("\n1 *demo_again\n"), std::string::npos) << r.coverage;
 
-  Played again = autoplay(demo, "1", extra, out.path());
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.coverage, first_route);
+  EXPECT_EQ(again.coverage, r.coverage);
 }
 
 }  // namespace
