@@ -188,6 +188,9 @@ class SdlPlatform final : public Platform {
       if (*a == "cancel") return BoxAnswer::Cancel;
       return buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
     }
+    // The box holds the game until answered: the window first shows the current state (the debug
+    // window's trace of the command a step box stops after).
+    render();
     SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"};
     SDL_MessageBoxButtonData cancel{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"};
     SDL_MessageBoxButtonData yes{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 3, "Yes"};
