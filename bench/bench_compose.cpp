@@ -48,11 +48,15 @@ void BM_ComposeScene(benchmark::State& state) {
     s.x = (n * 97) % 700;
     s.y = (n * 53) % 500;
   }
-  // The text window's colour filter: d = T[d][c] per channel over 760 x 200, through the tint
-  // kernel the window's filter is meant to use.
-  e->hooks.compose_text_window = [](Engine&, Surface& c) {
-    for (int y = 380; y < 580; ++y) tint_pixels(c.row(y) + 20 * 3, 760, 128, 128, 128);
-  };
+  // The text window's colour filter: d = T[d][c] per channel over 760 x 200 (no text on the page).
+  TextState& t = e->text;
+  t.window_visible = true;
+  t.text_mode = 1;
+  t.win.colour = 0x808080;
+  t.win.left = 20;
+  t.win.top = 380;
+  t.win.right = 779;
+  t.win.bottom = 579;
   measure(state, [&] { compose(*e, nullptr); });
 }
 BENCHMARK(BM_ComposeScene)->Apply(each_level);

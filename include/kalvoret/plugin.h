@@ -15,8 +15,11 @@
  *                     exports Initialize, Finalize, Timer, Draw, Message (each optional)
  *   effect plug-in    transition effect 99:      effect 20, 99, 800, "name.dll/options"
  *                     exports Effect
- *   reader plug-ins   picture and archive readers registered with spi and arc; they keep the
- *                     older reader conventions (GetPicture, GetFileInfo, GetFile) and need nothing
+ *   reader plug-ins   picture and archive readers registered with spi and arc, and sound
+ *                     converters registered with  soundpressplgin "name.dll|ext"; they keep the
+ *                     older conventions (GetPicture, GetFileInfo, GetFile; for sound converters
+ *                     int expand(const char *source, const char *dest), which writes the sound as
+ *                     a WAV file, or a MIDI file for the MIDI player, to dest) and need nothing
  *                     from this header.
  *
  * Every command, layer and effect plug-in must state the interface version it was built for by

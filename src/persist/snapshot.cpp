@@ -23,9 +23,16 @@ constexpr const char* kBacklogSprite = "bklg";
 int32_t alpha_of(const Surface& s) { return s.alpha; }
 
 void load_picture(Engine& e, Surface& dst, const std::string& name) {
-  // Layer sprites ("*n") are drawn by their plug-in, not loaded.
-  if (name.empty() || name[0] == '*') {
+  if (name.empty()) {
     dst.release();
+    return;
+  }
+  // A layer sprite ("*n") is drawn by its plug-in; like `lsp`, it gets a 1 x 1 placeholder picture,
+  // so that it is a loaded sprite again (its size, cell and alpha) and not an empty slot.
+  if (name[0] == '*') {
+    dst.release();
+    dst.create_blank(1, 1);
+    dst.name = name;
     return;
   }
   // A saved game may name a picture that is gone; the game goes on with a blank one.

@@ -190,13 +190,18 @@ int KalvDoEvents(void) {
 }
 
 void KalvGetFontType(char* face, int* index) {
-  (void)index;  // the engine keeps no installed-font list of its own: *index stays as it was
   guarded_void([&](Engine& e) {
-    if (!face) return;
     const std::string& name = e.text.selected_face;
-    const size_t n = std::min(name.size(), size_t(KALV_FACE_NAME_SIZE - 1));
-    std::memcpy(face, name.data(), n);
-    face[n] = 0;
+    if (face) {
+      const size_t n = std::min(name.size(), size_t(KALV_FACE_NAME_SIZE - 1));
+      std::memcpy(face, name.data(), n);
+      face[n] = 0;
+    }
+    // The installed-font list is the one the font menu shows; a face's position there is also its
+    // menu command. A face not in it (the default face, one the script named) leaves *index alone.
+    const auto& fonts = e.app.menu_bar.fonts;
+    const auto it = std::find(fonts.begin(), fonts.end(), name);
+    if (index && it != fonts.end()) *index = int(it - fonts.begin());
   });
 }
 

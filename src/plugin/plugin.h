@@ -33,6 +33,12 @@ bool plugin_owns_window(const Engine& e);
 // with no .so beside it): the caller then uses its built-in reader. Said once per library on stderr.
 bool use_builtin_reader(Engine& e, std::string_view library, std::string_view extension);
 
+// A sound plug-in (`soundpressplgin`): runs the library's `expand` to convert the file `source` into
+// `dest`. False when the library or its `expand` is missing. Like the reader plug-ins, sound plug-ins
+// keep their older convention and declare no interface version.
+bool plugin_run_sound_converter(Engine& e, std::string_view library, const std::string& source,
+                                const std::string& dest);
+
 // Layer plug-ins' Initialize (end of the definition block) and Finalize (exit, error report,
 // re-initialisation), layers 0..31 in order. Finalize runs only for layers that were initialised.
 void initialize_layers(Engine& e);

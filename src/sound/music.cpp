@@ -173,7 +173,7 @@ void midi_play(Engine& e, std::string_view name, bool loop) {
   s.midi_loop = false;
   s.midi_name = std::string(name);
   if (name.empty()) return;
-  auto bytes = read_sound_bytes(e, name, kMaxMidiBytes);
+  auto bytes = read_sound_bytes(e, name, kMaxMidiBytes, SoundUser::Midi);
   bool is_midi = bytes && (bytes->compare(0, 4, "MThd") == 0 || has_extension(name, "mid"));
   if (!bytes || !is_midi) {
     // Another format would need a sound plug-in to convert it; without a matching entry the file
@@ -186,7 +186,9 @@ void midi_play(Engine& e, std::string_view name, bool loop) {
       size_t bar = p.find('|');
       if (bar != std::string::npos && p.substr(bar + 1) == ext) plugin = true;
     }
-    if (bytes && plugin) return;  // plug-in converters are Windows libraries: the sound stays silent
+    // A registered converter that could not convert it (no usable library, no `expand`, nothing
+    // written): the music stays silent.
+    if (bytes && plugin) return;
     s.midi_name.clear();
     if (e.script.modes.noloaderror) return;
     sound_load_error(e, name);
@@ -214,7 +216,7 @@ void wave_player_play(Engine& e, std::string_view name, bool loop) {
   wave_player_stop(e);
   if (name.empty() || !e.app.menu.sound_on) return;
   if (e.app.input.skip_mode && !s.effects_during_skip) return;
-  OpenedSound f = open_sound(e, name);
+  OpenedSound f = open_sound(e, name, SoundUser::WavePlayer);
   if (f.missing) {
     if (e.script.modes.noloaderror) return;
     sound_load_error(e, name);

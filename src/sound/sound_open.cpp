@@ -51,14 +51,34 @@ std::FILE* open_anywhere(Engine& e, std::string_view name, int64_t* base, int64_
   return nullptr;
 }
 
+// The sound as the player gets it: converted by a sound plug-in when one applies, else the file
+// itself from wherever it is. A failed conversion gives no file without the sound being missing.
+std::FILE* open_for(Engine& e, std::string_view name, SoundUser user, int64_t* base, int64_t* length,
+                    bool* missing) {
+  *missing = false;
+  *base = 0;
+  if (auto library = sound_converter_for(e, name, user)) {
+    ConvertedSound c = convert_sound(e, *library, name, user);
+    *missing = c.missing;
+    if (!c.path) return nullptr;
+    std::FILE* f = open_and_unlink(*c.path);
+    if (f) *length = file_size(f);
+    return f;
+  }
+  std::FILE* f = open_anywhere(e, name, base, length);
+  *missing = !f;
+  return f;
+}
+
 }  // namespace
 
-OpenedSound open_sound(Engine& e, std::string_view name) {
+OpenedSound open_sound(Engine& e, std::string_view name, SoundUser user) {
   OpenedSound r;
   int64_t base = 0, length = 0;
-  std::FILE* f = open_anywhere(e, name, &base, &length);
+  bool missing = false;
+  std::FILE* f = open_for(e, name, user, &base, &length, &missing);
   if (!f) {
-    r.missing = true;
+    r.missing = missing;
     return r;
   }
   if (length < 0) {
@@ -69,10 +89,11 @@ OpenedSound open_sound(Engine& e, std::string_view name) {
   return r;
 }
 
-std::optional<std::string> read_sound_bytes(Engine& e, std::string_view name, size_t limit) {
+std::optional<std::string> read_sound_bytes(Engine& e, std::string_view name, size_t limit, SoundUser user) {
   int64_t base = 0, length = 0;
-  std::FILE* f = open_anywhere(e, name, &base, &length);
-  if (!f) return std::nullopt;
+  bool missing = false;
+  std::FILE* f = open_for(e, name, user, &base, &length, &missing);
+  if (!f) return missing ? std::nullopt : std::optional<std::string>(std::string());
   std::string out;
   if (length >= 0 && size_t(length) <= limit && std::fseek(f, long(base), SEEK_SET) == 0) {
     out.resize(size_t(length));

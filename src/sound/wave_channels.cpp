@@ -27,7 +27,7 @@ void wave_channel_start(Engine& e, int32_t ch, std::string_view name, bool loop,
   wave_channel_stop(e, ch);
   if (name.empty() || !e.app.menu.sound_on) return;
   if (e.app.input.skip_mode && !e.sound.effects_during_skip) return;
-  OpenedSound s = open_sound(e, name);
+  OpenedSound s = open_sound(e, name, SoundUser::WaveChannel);
   if (s.missing) {
     if (e.script.modes.noloaderror || (e.script.modes.nodv && !load_only)) return;
     sound_load_error(e, name);

@@ -22,6 +22,20 @@ void clear_text_layers(Engine& e) {
   t.layer_h = h;
 }
 
+void draw_plain_glyph(Surface& screen, const std::vector<uint8_t>& cov, int32_t w, int32_t h, int32_t x, int32_t y,
+                      Rgb colour) {
+  const int32_t j0 = std::max(0, -y), j1 = std::min(h, screen.height - y);
+  const int32_t i0 = std::max(0, -x), i1 = std::min(w, screen.width - x);
+  for (int32_t j = j0; j < j1; ++j)
+    for (int32_t i = i0; i < i1; ++i) {
+      if (cov[size_t(j) * size_t(w) + size_t(i)] < 128) continue;
+      uint8_t* p = screen.row(y + j) + size_t(x + i) * 3;
+      p[0] = colour.b;
+      p[1] = colour.g;
+      p[2] = colour.r;
+    }
+}
+
 namespace {
 
 inline uint8_t* px(Surface& s, int32_t x, int32_t y) { return s.row(y) + size_t(x) * 3; }

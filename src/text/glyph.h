@@ -2,6 +2,7 @@
 // text window's background and text overlay.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "graphics/blend.h"
 #include "graphics/screen.h"
@@ -42,6 +43,11 @@ void blend_glyph(TextState& t, Surface& screen, const uint8_t* cov, int32_t w, i
 // The ruby form: shadow quarters the pixel right of any pixel whose coverage exceeds 64.
 void blend_ruby_glyph(TextState& t, Surface& screen, const uint8_t* cov, int32_t w, int32_t h, int32_t x, int32_t y,
                       Rgb colour, bool shadow);
+
+// Plain and outlined text (rendering types 1 and 2): every pixel of a 1x glyph (w * h coverage
+// bytes, top row first) at half coverage or more is set to `colour`, clipped to `screen`.
+void draw_plain_glyph(Surface& screen, const std::vector<uint8_t>& cov, int32_t w, int32_t h, int32_t x, int32_t y,
+                      Rgb colour);
 
 // Draws the text window (background filter or image, then the text layers) into `dst`, limited to
 // `clip` (inclusive). The compositor's text-window step.

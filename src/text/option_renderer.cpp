@@ -70,21 +70,6 @@ int32_t kinsoku_group(const TextState& t, const CodePage& cp, std::string_view t
   return int32_t(m) + 1;
 }
 
-void put_pixel(Surface& s, int32_t x, int32_t y, Rgb c) {
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
-  uint8_t* p = s.row(y) + size_t(x) * 3;
-  p[0] = c.b;
-  p[1] = c.g;
-  p[2] = c.r;
-}
-
-// Plain text: every pixel of the 1x glyph at half coverage or more in the colour.
-void draw_plain(Surface& s, const std::vector<uint8_t>& px, int32_t w, int32_t h, int32_t x, int32_t y, Rgb c) {
-  for (int32_t j = 0; j < h; ++j)
-    for (int32_t i = 0; i < w; ++i)
-      if (px[size_t(j) * size_t(w) + size_t(i)] >= 128) put_pixel(s, x + i, y + j, c);
-}
-
 // Copies an area of the compose surface to the display surface.
 void restore_from_compose(Engine& e, const Rect& r) {
   Surface& d = e.graphics.display;
@@ -200,10 +185,11 @@ int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t co
       std::vector<uint8_t> px = fonts(e).draw_cell(plain, 1);
       if (t.render_type == 2) {
         static const int32_t kOutline[4][2] = {{1, 0}, {0, 1}, {2, 1}, {1, 2}};
-        for (const auto& o : kOutline) draw_plain(screen, px, f.glyph_w, f.glyph_h, c.x + o[0], c.y + o[1], Rgb{0, 0, 0});
-        draw_plain(screen, px, f.glyph_w, f.glyph_h, c.x + 1, c.y + 1, ink);
+        for (const auto& o : kOutline)
+          draw_plain_glyph(screen, px, f.glyph_w, f.glyph_h, c.x + o[0], c.y + o[1], Rgb{0, 0, 0});
+        draw_plain_glyph(screen, px, f.glyph_w, f.glyph_h, c.x + 1, c.y + 1, ink);
       } else {
-        draw_plain(screen, px, f.glyph_w, f.glyph_h, c.x, c.y, ink);
+        draw_plain_glyph(screen, px, f.glyph_w, f.glyph_h, c.x, c.y, ink);
       }
     } else if (f.layers) {
       blend_glyph(t, screen, fonts(e).coverage(req), f.glyph_w, f.glyph_h, c.x, c.y, ink, f.shadow);

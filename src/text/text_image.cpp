@@ -43,13 +43,6 @@ void fill_rect(Surface& s, int32_t x, int32_t y, int32_t w, int32_t h, Rgb c) {
     }
 }
 
-// Plain and outlined text: a 1x glyph, every pixel at half coverage or more drawn in the colour.
-void draw_plain(Surface& s, const std::vector<uint8_t>& px, int32_t w, int32_t h, int32_t x, int32_t y, Rgb c) {
-  for (int32_t j = 0; j < h; ++j)
-    for (int32_t i = 0; i < w; ++i)
-      if (px[size_t(j) * size_t(w) + size_t(i)] >= 128) fill_rect(s, x + i, y + j, 1, 1, c);
-}
-
 void draw_text_cell(Engine& e, Surface& s, const ImageFont& f, const TextState& t, std::string_view text, int32_t ox,
                     int32_t oy, Rgb colour, bool mask) {
   Rgb ink = mask ? Rgb{0, 0, 0} : colour;
@@ -73,10 +66,10 @@ void draw_text_cell(Engine& e, Surface& s, const ImageFont& f, const TextState& 
       std::vector<uint8_t> px = fonts(e).draw_cell(plain, 1);
       if (f.type == 2) {
         static const int32_t kOutline[4][2] = {{1, 0}, {0, 1}, {2, 1}, {1, 2}};
-        for (const auto& o : kOutline) draw_plain(s, px, f.w, f.h, x + o[0], y + o[1], Rgb{0, 0, 0});
-        draw_plain(s, px, f.w, f.h, x + 1, y + 1, ink);
+        for (const auto& o : kOutline) draw_plain_glyph(s, px, f.w, f.h, x + o[0], y + o[1], Rgb{0, 0, 0});
+        draw_plain_glyph(s, px, f.w, f.h, x + 1, y + 1, ink);
       } else {
-        draw_plain(s, px, f.w, f.h, x, y, ink);
+        draw_plain_glyph(s, px, f.w, f.h, x, y, ink);
       }
     }
     pen += f.pitch;

@@ -118,6 +118,28 @@ TEST(ExecDll, ExportedFunctions) {
   EXPECT_EQ(s.error->message, "ファイルnothere.bmpを開けません。");
 }
 
+TEST(ExecDll, FontTypeGivesTheFacesPlaceInTheFontList) {
+  // The font list is the installed faces the font menu shows; set here so the test does not
+  // depend on the fonts of the machine. A face outside it leaves the index as the plug-in set it.
+  struct Case {
+    const char* face;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"Second Face", "face=Second Face index=1 "}, Case{"First Face", "face=First Face index=0 "},
+                        Case{"Elsewhere", "face=Elsewhere index=77 "}}) {
+    PluginGame game(std::string("*define\ngame\n*start\nnoloaderror\nfont \"") + c.face +
+                        "\"\nexec_dll \"probe.dll/exports\"\ngetret $0\nend\n",
+                    {{"probe.so", fixture_plugin("probe")}});
+    RunOptions o;
+    o.before_run = [](Engine& e) {
+      e.hooks.after_define.push_back([](Engine& en) { en.app.menu_bar.fonts = {"First Face", "Second Face"}; });
+    };
+    auto r = game.run(o);
+    ASSERT_TRUE(r.ok()) << describe(r);
+    EXPECT_NE(r.str(0).find(c.expected), std::string::npos) << r.str(0);
+  }
+}
+
 TEST(ExecDll, KvaGetFileGivesTheBodyRelativeOffset) {
   auto arc = build_archive({{"a.txt", 0, "first"}, {"dir\\b.txt", 0, "second entry"}}, 1);
   ASSERT_TRUE(arc);

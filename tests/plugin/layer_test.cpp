@@ -183,3 +183,36 @@ TEST(LayerPlugin, LibrariesComeFromTheGameFolderOnly) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(LayerPlugin, ALoadedGameBringsItsLayerSpritesBack) {
+  // Sprite 3 shows layer 1 when the game is saved; it is cleared, then the save is loaded. The
+  // layer sprite must be there again as `lsp` made it (a 1 x 1 placeholder the probe's GetSpriteData
+  // sees), drawn by the layer when the loaded screen is shown.
+  PluginGame game("*define\nsetlayer 1,0,\"probe.dll/first\"\ngame\n*start\nnoloaderror\n"
+                  "lsp 3,\"*1\",0,0,128\nprint 1\nあ\\\n"
+                  "if %200 == 1 goto *loaded\n"
+                  "mov %200,1\nsavegame 1\ncsp 3\nprint 1\nlayermessage 1,\"load\"\nloadgame 1\n"
+                  "*loaded\nexec_dll \"probe.dll/exports\"\ngetret $0\nend\n",
+                  {{"probe.so", fixture_plugin("probe")}});
+  ProbeLog log(game.dir.path() + "/probe.so");
+  RunOptions o;
+  o.autoclick_ms = 200;
+  auto r = game.run(o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_NE(r.str(0).find(" sprite=1,1,1 "), std::string::npos) << r.str(0);
+  const Sprite& s = r.engine->graphics.sprites[3];
+  EXPECT_EQ(s.spec, "*1");
+  EXPECT_EQ(s.visible, 1);
+  // The loaded screen is composed with the layer in it.
+  const std::string text = log.text();
+  const size_t load = text.find("message:load"), after = text.find("main:exports");
+  ASSERT_NE(load, std::string::npos) << text;
+  ASSERT_NE(after, std::string::npos) << text;
+  EXPECT_NE(text.substr(load, after - load).find("draw:0,0,640,480"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace kv::test
