@@ -10,6 +10,7 @@
 
 #include "app/engine.h"
 #include "app/startup.h"
+#include "bench_game.h"
 #include "check/script_check.h"
 
 namespace {
@@ -51,12 +52,8 @@ void BM_CheckTenMegabyteScript(benchmark::State& state) {
   const std::string cwd = fs::current_path().string();
   size_t findings = 0;
   for (auto _ : state) {
-    kv::Options o;
-    o.headless = true;
-    o.single_instance = false;
-    o.game_dir = dir;
-    kv::Engine e(kv::platform::make_headless_platform(), o);
-    kv::prepare_folders(e, dir);
+    auto engine = kv::bench::headless_game(dir);
+    kv::Engine& e = *engine;
     if (::chdir(e.app.program_dir.c_str()) != 0) state.SkipWithError("chdir");
     findings = kv::check_game_folder(e).size();
     benchmark::DoNotOptimize(findings);

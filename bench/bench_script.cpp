@@ -8,6 +8,7 @@
 
 #include "app/engine.h"
 #include "app/startup.h"
+#include "bench_game.h"
 
 namespace {
 
@@ -29,15 +30,10 @@ std::string make_game(const char* script) {
 }
 
 int32_t run_game(const std::string& dir) {
-  kv::Options o;
-  o.headless = true;
-  o.single_instance = false;
-  o.game_dir = dir;
-  kv::Engine e(kv::platform::make_headless_platform(), o);
-  kv::prepare_folders(e, dir);
-  int status = kv::run_engine(e);
+  auto e = kv::bench::headless_game(dir);
+  int status = kv::run_engine(*e);
   if (status != 0) return -1;
-  return e.vars.num[1];
+  return e->vars.num[1];
 }
 
 void BM_ForLoopTenMillion(benchmark::State& state) {

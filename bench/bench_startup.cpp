@@ -18,6 +18,7 @@
 
 #include "app/engine.h"
 #include "app/startup.h"
+#include "bench_game.h"
 
 namespace {
 
@@ -149,13 +150,9 @@ void run_start_up(benchmark::State& state, size_t bytes, const char* tag) {
     long rss_before = status_kb("VmRSS");
     const double cpu0 = cpu_seconds();
     const auto wall0 = std::chrono::steady_clock::now();
-    kv::Options o;
-    o.headless = true;
-    o.single_instance = false;
-    o.game_dir = dir;
     {
-      kv::Engine e(kv::platform::make_headless_platform(), o);
-      kv::prepare_folders(e, dir);
+      auto engine = kv::bench::headless_game(dir);
+      kv::Engine& e = *engine;
       int status = kv::run_engine(e);
       const double cpu = cpu_seconds() - cpu0;
       const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();

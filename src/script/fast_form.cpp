@@ -36,16 +36,9 @@ struct Decoder {
   // most nine digits, or `%` and such a literal naming a variable in range.
   bool term(bool& is_var, int32_t& value) {
     skip_blanks();
-    int32_t q = p;
-    is_var = buf[q] == '%';
-    q += is_var;
-    if (!is_digit(buf[q])) return false;
-    int32_t start = q, n = 0;
-    do {
-      n = n * 10 + (buf[q] - '0');
-      ++q;
-    } while (is_digit(buf[q]) && q - start < 9);
-    if (is_digit(buf[q])) return false;
+    int32_t n = 0;
+    const int32_t q = scan_plain_literal(buf, p, is_var, n);
+    if (q < 0) return false;
     if (is_var && n >= kVarCount) return false;
     value = n;
     p = q;

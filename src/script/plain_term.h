@@ -15,22 +15,32 @@ namespace kv {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Scans the plain literal at `q`: optionally `%`, then at most nine digits with no tenth behind them
+// (so the value never needs saturating). Returns the position behind it, or -1 when `q` holds no
+// plain literal; sets `is_var` and `n`.
+inline int32_t scan_plain_literal(const char* buf, int32_t q, bool& is_var, int32_t& n) {
+  is_var = buf[q] == '%';
+  q += is_var;
+  if (!is_digit(buf[q])) return -1;
+  const int32_t start = q;
+  n = 0;
+  do {
+    n = n * 10 + (buf[q] - '0');
+    ++q;
+  } while (is_digit(buf[q]) && q - start < 9);
+  return is_digit(buf[q]) ? -1 : q;
+}
+
 // Reads a plain term at `p` (blanks before it already passed): a decimal literal of at most nine
 // digits (no saturation needed), or `%` and such a literal naming a variable (checked), while no
 // variable trace is open. On success sets `value`, moves `p` past the term and the blanks behind it
 // and returns true; otherwise returns false with `p` unchanged.
 inline bool read_plain_term(Engine& e, int32_t& p, int32_t& value) {
   const char* buf = e.script.buffer.c_str();
-  int32_t q = p;
-  bool var = buf[q] == '%';
-  q += var;
-  if (!is_digit(buf[q])) return false;
-  int32_t start = q, n = 0;
-  do {
-    n = n * 10 + (buf[q] - '0');
-    ++q;
-  } while (is_digit(buf[q]) && q - start < 9);
-  if (is_digit(buf[q])) return false;
+  bool var = false;
+  int32_t n = 0;
+  int32_t q = scan_plain_literal(buf, p, var, n);
+  if (q < 0) return false;
   if (var) {
     if (debug_window_open(e)) return false;
     value = e.vars.num[size_t(checked_var(e, n))];
