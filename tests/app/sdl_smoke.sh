@@ -9,7 +9,8 @@ out=$(mktemp -d)
 export XDG_RUNTIME_DIR="$out"
 trap 'rm -rf "$out"' EXIT
 printf 'at 4000 shot %s/window.png\n' "$out" > "$out/input.txt"
-"$bin" --input "$out/input.txt" --exit-after 6000 "$src/demo"
+# The player's files (envdata, saves) go to the temporary folder, never into the source tree.
+"$bin" --input "$out/input.txt" --exit-after 6000 --save-dir "$out/save" "$src/demo"
 test -s "$out/window.png"
 # PNG signature and IHDR width/height.
 head -c 8 "$out/window.png" | od -An -tx1 | grep -q '89 50 4e 47'
