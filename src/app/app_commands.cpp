@@ -121,32 +121,36 @@ void cmd_okcancelbox(Engine& e) {
 
 // ---- Input dialogs --------------------------------------------------------------------------------
 
-void cmd_input(Engine& e) {
-  int32_t var = read_str_target(e, "構文エラー", "inputの第一引数は文字変数です。");
+namespace {
+
+// The arguments `input` and `inputstr` share after their target: prompt, the default text (`input`
+// only), the length limit, the full-width flag and the optional dialog sizes.
+InputRequest read_text_input_request(Engine& e, bool with_default) {
   InputRequest req;
   read_comma(e);
   req.prompt = read_string(e);
-  read_comma(e);
-  req.default_text = read_string(e);
+  if (with_default) {
+    read_comma(e);
+    req.default_text = read_string(e);
+  }
   read_comma(e);
   req.max_len = read_number(e);
   read_comma(e);
   req.full_width = read_number(e) != 0;
   read_dialog_sizes(e, req);
-  e.vars.str[size_t(var)] = run_input_dialog(e, req);
+  return req;
+}
+
+}  // namespace
+
+void cmd_input(Engine& e) {
+  int32_t var = read_str_target(e, "構文エラー", "inputの第一引数は文字変数です。");
+  e.vars.str[size_t(var)] = run_input_dialog(e, read_text_input_request(e, true));
 }
 
 void cmd_inputstr(Engine& e) {
   int32_t var = read_str_target(e, "構文エラー", "inputstrの第一引数は文字変数です。");
-  InputRequest req;
-  read_comma(e);
-  req.prompt = read_string(e);
-  read_comma(e);
-  req.max_len = read_number(e);
-  read_comma(e);
-  req.full_width = read_number(e) != 0;
-  read_dialog_sizes(e, req);
-  e.vars.str[size_t(var)] = run_input_dialog(e, req);
+  e.vars.str[size_t(var)] = run_input_dialog(e, read_text_input_request(e, false));
 }
 
 void cmd_inputnum(Engine& e) {

@@ -35,6 +35,15 @@ DialogSlider speed_slider(const char* label, int32_t lo, int32_t hi, int32_t val
   return s;
 }
 
+// A settings dialog of one slider under its title.
+DialogView one_slider_view(const char* title, const DialogSlider& slider) {
+  DialogView view;
+  view.kind = DialogKind::Sliders;
+  view.title = title;
+  view.sliders = {slider};
+  return view;
+}
+
 }  // namespace
 
 DialogEvent run_modal_dialog(Engine& e, DialogView& view, const std::function<bool(DialogEvent)>& handle) {
@@ -96,11 +105,7 @@ DialogView text_speed_dialog_view(Engine& e) {
   DialogSlider s = speed_slider("表示速度", lo, hi, current);
   s.value = std::clamp(current, s.min, s.max);
   if (s.value != current) t.win.speed = s.value;  // a speed outside the range is brought into it at once
-  DialogView view;
-  view.kind = DialogKind::Sliders;
-  view.title = "文字表示設定";
-  view.sliders = {s};
-  return view;
+  return one_slider_view("文字表示設定", s);
 }
 
 void run_text_speed_dialog(Engine& e) {
@@ -118,11 +123,7 @@ DialogView auto_speed_dialog_view(Engine& e) {
   DialogSlider s = speed_slider("オートモード速度", t.auto_slider_min, t.auto_slider_max, t.auto_time);
   int32_t clamped = std::clamp(s.value, s.min, s.max);
   if (clamped != s.value) t.auto_time = s.value = clamped;
-  DialogView view;
-  view.kind = DialogKind::Sliders;
-  view.title = "オートモード速度設定";
-  view.sliders = {s};
-  return view;
+  return one_slider_view("オートモード速度設定", s);
 }
 
 void run_auto_speed_dialog(Engine& e) {
