@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/run_command.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -27,13 +28,9 @@ Played autoplay(const std::string& dir, const std::string& seed, const std::stri
   std::string cmd = std::string(KV_BINARY) + " --autoplay=" + seed + " --coverage '" + cov + "' --exit-after 600000 " +
                     extra + " '" + dir + "' 2>&1 >/dev/null";
   Played r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.err.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  CommandRun run = run_command(cmd);
+  r.status = run.status;
+  r.err = std::move(run.out);
   std::ifstream in(cov);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/run_command.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -19,15 +20,8 @@ struct Run {
 // Runs the binary with `args` (and environment settings `env`, "NAME=value ...", when given).
 Run run_binary(const std::string& args, const std::string& env = "") {
   std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(KV_BINARY) + " " + args + " 2>&1 1>/dev/null";
-  Run r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.err.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  CommandRun run = run_command(cmd);
+  return Run{run.status, std::move(run.out)};
 }
 
 bool png_size(const std::string& path, int* w, int* h) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/run_command.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -17,15 +18,8 @@ struct CheckRun {
 
 CheckRun check_folder(const std::string& dir) {
   std::string cmd = std::string(KV_BINARY) + " --check '" + dir + "' 2>/dev/null";
-  CheckRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  CommandRun run = run_command(cmd);
+  return CheckRun{run.status, std::move(run.out)};
 }
 
 TEST(ScriptCheck, ReportsEachKindOfFindingWithFileAndLine) {
