@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/hooks.h"
 #include "app/options.h"
 #include "archive/archive_state.h"
 #include "debug/debug_state.h"
@@ -32,7 +31,6 @@ struct Engine {
   std::unique_ptr<platform::Platform> platform_owner;
   platform::Platform& platform;
   CodePage codepage;
-  Hooks hooks;
 
   AppState app;
   ScriptState script;

@@ -1,6 +1,5 @@
 // The engine's lifecycle, step by step. Each point calls the subsystems directly in the order the
-// engine needs; the comments say where the order matters. Observers registered in `Engine::hooks`
-// (tests, tools) run at the points hooks.h names; nothing in the engine registers there.
+// engine needs; the comments say where the order matters.
 #include "app/lifecycle.h"
 
 #include "app/engine.h"
@@ -76,7 +75,6 @@ void lifecycle_after_define(Engine& e) {
   load_logs(e);
   // Layer plug-ins start last, when everything they may ask the engine about is set.
   initialize_layers(e);
-  for (auto& h : e.hooks.after_define) h(e);
 }
 
 void lifecycle_game_start(Engine& e) {
@@ -95,7 +93,6 @@ void lifecycle_game_start(Engine& e) {
 
 void lifecycle_timer(Engine& e) {
   sound_timer(e);                 // channels of one-shot sounds that ended are freed
-  for (auto& h : e.hooks.timer) h(e);
   movie_tick(e);
 }
 
@@ -114,7 +111,6 @@ void exit_step(Engine& e, Step step) {
 
 void lifecycle_exit(Engine& e) {
   movie_stop(e);
-  for (auto& h : e.hooks.exit) exit_step(e, h);
   // Layers are finalised while their libraries are still loaded: free_libraries below unloads them.
   exit_step(e, finalize_layers);
   exit_step(e, script_exit);      // the CSV file closed, the children of `winexec` reaped

@@ -11,7 +11,7 @@ namespace {
 
 TEST(Lifecycle, DefineresetRestoresTheDefaultsOfEverySubsystem) {
   // The first script sets something in each subsystem's definition block and restarts it; before
-  // the second pass loads the script, 0.txt is replaced by one whose define block sets nothing, so
+  // the second pass loads the script (while the first one waits), 0.txt is replaced by one whose define block sets nothing, so
   // whatever is still set afterwards was not reset.
   const std::string first =
       "*define\n"
@@ -25,18 +25,13 @@ TEST(Lifecycle, DefineresetRestoresTheDefaultsOfEverySubsystem) {
       "setlayer 4,100,\"none.dll/x\"\n"  // plug-in layers
       "resetmenu\n"                 // the script's own menu
       "debuglog 1\n"                // debug logging
-      "game\n*start\ndefinereset\n";
+      "game\n*start\nwait 1\ndefinereset\n";
   const std::string second = "*define\ngame\n*start\nend\n";
-  int passes = 0;
   RunOptions o;
-  o.before_run = [&](Engine& e) {
-    e.hooks.after_define.push_back([&](Engine& eng) {
-      if (++passes == 1) TempDir::write_at(eng.app.program_dir + "0.txt", second);
-    });
-  };
+  replace_script_while_running(o, second);
   auto r = run_script(first, o);
   ASSERT_TRUE(r.ok()) << describe(r);
-  ASSERT_EQ(passes, 2);
+  ASSERT_NE(r.engine->script.buffer.find("*start\nend"), std::string::npos) << "the second script was not read";
   const Engine& e = *r.engine;
   EXPECT_TRUE(e.vars.num_aliases.empty());
   EXPECT_EQ(e.images.default_trans_mode, 0);

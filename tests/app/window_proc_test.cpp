@@ -2,6 +2,7 @@
 
 #include "app/pump.h"
 #include "app/window_proc.h"
+#include "sound/mixer.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -81,15 +82,42 @@ TEST(WindowProc, MenuCommandsSetTheirStates) {
   EXPECT_TRUE(e.platform.fullscreen());
 }
 
-TEST(WindowProc, TimerMessagesRunTheTimerHooks) {
+TEST(WindowProc, TheTimerPostsOneMessageEvery30Ms) {
   auto r = idle_engine();
   Engine& e = *r.engine;
   int ticks = 0;
-  e.hooks.timer.push_back([&](Engine&) { ++ticks; });
   e.platform.start_timer(30);
-  for (int i = 0; i < 100; ++i) pump_or_idle(e);  // 5 ms idles: about 500 ms
+  for (int i = 0; i < 100; ++i) {  // 5 ms steps: 500 ms
+    e.platform.poll();
+    platform::Message m;
+    while (e.platform.queue().take(&m)) ticks += m.id == MsgId::Timer;
+    e.platform.sleep_ms(5);
+  }
   EXPECT_GE(ticks, 14);
   EXPECT_LE(ticks, 17);
+}
+
+TEST(WindowProc, TimerMessagesFreeTheChannelsOfSoundsThatEnded) {
+  // A one-shot sound that reached its end keeps its channel until a timer message comes.
+  for (bool timer : {false, true}) {
+    auto r = idle_engine();
+    Engine& e = *r.engine;
+    ASSERT_TRUE(e.sound.mixer);
+    sound::Mixer& m = *e.sound.mixer;
+    auto pcm = std::make_shared<sound::PcmSound>();
+    pcm->samples.assign(20, 1000);
+    m.channel_load(1, pcm);
+    m.channel_play(1, false, 0);
+    std::vector<int16_t> out(200);
+    m.render(out.data(), 100);
+    ASSERT_TRUE(m.channel_loaded(1));
+    if (timer)
+      e.platform.start_timer(30);
+    else
+      e.platform.stop_timer();  // the finished run left it running
+    for (int i = 0; i < 20; ++i) pump_or_idle(e);
+    EXPECT_EQ(m.channel_loaded(1), !timer) << (timer ? "with" : "without") << " the timer";
+  }
 }
 
 TEST(WindowProc, ScriptedQuitEndsTheRunAtItsTime) {

@@ -128,11 +128,12 @@ TEST(ExecDll, FontTypeGivesTheFacesPlaceInTheFontList) {
   for (const Case& c : {Case{"Second Face", "face=Second Face index=1 "}, Case{"First Face", "face=First Face index=0 "},
                         Case{"Elsewhere", "face=Elsewhere index=77 "}}) {
     PluginGame game(std::string("*define\ngame\n*start\nnoloaderror\nfont \"") + c.face +
-                        "\"\nexec_dll \"probe.dll/exports\"\ngetret $0\nend\n",
+                        "\"\nwait 1\nexec_dll \"probe.dll/exports\"\ngetret $0\nend\n",
                     {{"probe.so", fixture_plugin("probe")}});
     RunOptions o;
     o.before_run = [](Engine& e) {
-      e.hooks.after_define.push_back([](Engine& en) { en.app.menu_bar.fonts = {"First Face", "Second Face"}; });
+      // Set during the script's wait, after the menu was filled with the machine's faces.
+      e.platform.set_poll_probe([&e](uint32_t) { e.app.menu_bar.fonts = {"First Face", "Second Face"}; });
     };
     auto r = game.run(o);
     ASSERT_TRUE(r.ok()) << describe(r);

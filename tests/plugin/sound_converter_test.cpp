@@ -17,23 +17,25 @@ struct ConvertRun {
   bool leftover = false;  // a converted file was still in the temporary folder at the end
 };
 
-// Runs a game whose folder holds the probe plug-in and the files; the probe's log is read before the
-// engine unloads the library.
+// Runs a game whose folder holds the probe plug-in and the files. The test keeps the library loaded
+// past the run, so its log is read afterwards; the private folder is gone by then, so what it holds
+// is looked at in the script's waits (the last look counts).
 ConvertRun run_converting(const std::string& script, std::map<std::string, std::string> files) {
   files["probe.so"] = fixture_plugin("probe");
   ConvertRun out;
   RunOptions o;
   o.files = files;
-  auto log = std::make_shared<std::unique_ptr<ProbeLog>>();
-  o.before_run = [log, &out](Engine& e) {
-    *log = std::make_unique<ProbeLog>(e.app.program_dir + "probe.so");
-    e.hooks.exit.push_back([log, &out](Engine& en) {
-      out.log = (*log)->text();
+  std::unique_ptr<ProbeLog> log;
+  o.before_run = [&log, &out](Engine& e) {
+    log = std::make_unique<ProbeLog>(e.app.program_dir + "probe.so");
+    e.platform.set_poll_probe([&out, &e](uint32_t) {
+      out.leftover = false;
       for (const char* f : {"Kalvtmp.wav", "Kalvtmp.mid"})
-        if (std::filesystem::exists(en.app.temp_dir + f)) out.leftover = true;
+        if (std::filesystem::exists(e.app.temp_dir + f)) out.leftover = true;
     });
   };
   out.run = run_sound_game(script, o);
+  out.log = log->text();
   return out;
 }
 

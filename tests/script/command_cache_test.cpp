@@ -77,18 +77,12 @@ TEST(CommandCache, LoadingTheScriptForgetsTheCachedCommands) {
 TEST(CommandCache, DefineresetRunsTheReloadedScriptAtPositionsThatRanBefore) {
   // Both scripts have a command at the same position of the define block and of *start; after
   // `definereset` the second script's commands must run there, not the first one's.
-  const std::string first = ";value200\n*define\nsub %250,3\ngame\n*start\nsub %251,5\ndefinereset\n";
-  const std::string second = ";value200\n*define\nadd %250,3\ngame\n*start\nadd %251,5\nend\n\n\n";
-  int define_runs = 0;
+  const std::string first = ";value200\n*define\nsub %250,3\ngame\n*start\nsub %251,5\nwait 1\ndefinereset\n";
+  const std::string second = ";value200\n*define\nadd %250,3\ngame\n*start\nadd %251,5\nwait 1\nend\n\n\n";
   RunOptions o;
-  o.before_run = [&](Engine& e) {
-    e.hooks.after_define.push_back([&](Engine& eng) {
-      if (++define_runs == 1) TempDir::write_at(eng.app.program_dir + "0.txt", second);
-    });
-  };
+  replace_script_while_running(o, second);
   auto r = run_script(first, o);
   ASSERT_TRUE(r.ok()) << describe(r);
-  EXPECT_EQ(define_runs, 2);
   EXPECT_EQ(r.num(250), 3);
   EXPECT_EQ(r.num(251), 5);
 }

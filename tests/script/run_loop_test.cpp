@@ -88,21 +88,16 @@ TEST(RunLoop, UnderscoreReachesBuiltInAndGameStartResetsLowVariables) {
 }
 
 TEST(RunLoop, DefineresetReloadsTheScriptAndRerunsTheDefineBlock) {
-  // The first pass runs `definereset`; before the second pass loads the script, the hook rewrites
-  // 0.txt, so the second pass can only end normally if the script really was read again.
-  int define_runs = 0;
+  // The first pass waits, the test rewrites 0.txt, then the pass runs `definereset`: the second pass
+  // can only end normally, with the new border and its define block run, if the script really was
+  // read again.
   RunOptions o;
   o.files = {{"1.txt", ""}};
-  o.before_run = [&](Engine& e) {
-    e.hooks.after_define.push_back([&](Engine& eng) {
-      ++define_runs;
-      TempDir::write_at(eng.app.program_dir + "0.txt", ";value300\n*define\ngame\n*start\nend\n");
-    });
-  };
-  auto r = run_script("*define\ngame\n*start\ndefinereset\n", o);
+  replace_script_while_running(o, ";value300\n*define\nmov %300,7\ngame\n*start\nend\n");
+  auto r = run_script("*define\ngame\n*start\nwait 1\ndefinereset\n", o);
   EXPECT_TRUE(r.ok()) << describe(r);
-  EXPECT_EQ(define_runs, 2);
   EXPECT_EQ(r.engine->vars.border, 300);
+  EXPECT_EQ(r.num(300), 7);
 }
 
 TEST(RunLoop, ContainerErrorsCountLinesFromTheStartAsFileZero) {
@@ -126,17 +121,9 @@ TEST(RunLoop, TooManyLabelsIsAnError) {
 }
 
 TEST(RunLoop, UserCommandsCallTheirLabelAndUnderscoreBypassesThem) {
-  // `defsub` belongs to the script language; the dispatcher's part is tested through its list.
-  RunOptions o;
-  o.before_run = [](Engine& e) {
-    e.hooks.after_define.push_back([](Engine& eng) {
-      eng.script.user_commands = {"end"};
-      eng.script.user_command_set = {"end"};
-    });
-  };
-  auto r = run_script("*define\ngame\n*start\n_end\n", o);
+  auto r = run_script("*define\ndefsub end\ngame\n*start\n_end\n");
   EXPECT_TRUE(r.ok()) << describe(r);
-  auto r2 = run_script("*define\ngame\n*start\nend\n*end\nbad_here\n", o);
+  auto r2 = run_script("*define\ndefsub end\ngame\n*start\nend\n*end\nbad_here\n");
   ASSERT_TRUE(r2.error);
   EXPECT_EQ(r2.error->message, "不正な命令\"bad_here\"です。");
   EXPECT_EQ(r2.engine->script.depth, 1);

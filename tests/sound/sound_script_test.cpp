@@ -55,14 +55,15 @@ TEST(SoundScript, ChvolChangesOnlyItsChannelUntilTheNextStart) {
   RunOptions o;
   o.files["se.wav"] = tone(2.0, 0.25);
   int32_t att[3] = {-1, -1, -1};
+  // The attenuations as the last poll saw them: during the final wait, before the end stops the sound.
   o.before_run = [&att](Engine& e) {
-    e.hooks.exit.insert(e.hooks.exit.begin(), [&att](Engine& en) {
-      for (int ch = 0; ch < 3; ++ch) att[ch] = en.sound.mixer->channel_attenuation(ch + 1);
+    e.platform.set_poll_probe([&att, &e](uint32_t) {
+      for (int ch = 0; ch < 3; ++ch) att[ch] = e.sound.mixer->channel_attenuation(ch + 1);
     });
   };
   SoundRun r = run_sound_script(
       "sevol 90\ndwaveloop 1,\"se.wav\"\ndwaveloop 2,\"se.wav\"\nchvol 2,50\nwait 500\n"
-      "dwaveloop 3,\"se.wav\"\nchvol 3,30\ndwaveloop 3,\"se.wav\"\n",
+      "dwaveloop 3,\"se.wav\"\nchvol 3,30\ndwaveloop 3,\"se.wav\"\nwait 10\n",
       o);
   ASSERT_TRUE(r.result.ok()) << describe(r.result);
   int t0 = r.heard.first_sound_ms();
@@ -282,10 +283,10 @@ TEST(SoundScript, SaveFieldsFollowTheMusicCommands) {
     RunOptions x = o;
     SoundSaveFields f;
     x.before_run = [&f](Engine& e) {
-      // The fields as a save made just before the end would hold them.
-      e.hooks.exit.insert(e.hooks.exit.begin(), [&f](Engine& en) { f = sound_save_fields(en); });
+      // The fields as a save made in the last wait before the end would hold them.
+      e.platform.set_poll_probe([&f, &e](uint32_t) { f = sound_save_fields(e); });
     };
-    RunResult r = run_script(game_body(std::string(c.script) + "play \"*3\"\n"), x);
+    RunResult r = run_script(game_body(std::string(c.script) + "play \"*3\"\nwait 10\n"), x);
     ASSERT_TRUE(r.ok()) << describe(r);
     EXPECT_EQ(f.stream_file, c.stream) << c.script;
     EXPECT_EQ(f.stream_loop, c.loop) << c.script;
@@ -295,9 +296,9 @@ TEST(SoundScript, SaveFieldsFollowTheMusicCommands) {
   SoundSaveFields f;
   RunOptions x = o;
   x.before_run = [&f](Engine& e) {
-    e.hooks.exit.insert(e.hooks.exit.begin(), [&f](Engine& en) { f = sound_save_fields(en); });
+    e.platform.set_poll_probe([&f, &e](uint32_t) { f = sound_save_fields(e); });
   };
-  RunResult r = run_script(game_body("mp3 \"m.ogg\"\nloopbgm \"i.wav\",\"i.wav\"\n"), x);
+  RunResult r = run_script(game_body("mp3 \"m.ogg\"\nloopbgm \"i.wav\",\"i.wav\"\nwait 10\n"), x);
   ASSERT_TRUE(r.ok()) << describe(r);
   EXPECT_EQ(f.intro_file, "i.wav");
   EXPECT_EQ(f.stream_file, "m.ogg");

@@ -67,6 +67,16 @@ RunResult run_script(const std::string& script, const RunOptions& opts) {
   return r;
 }
 
+void replace_script_while_running(RunOptions& opts, std::string script) {
+  opts.before_run = [script = std::move(script)](Engine& e) {
+    e.platform.set_poll_probe([&e, script, done = false](uint32_t) mutable {
+      if (done || e.script.buffer.empty()) return;
+      TempDir::write_at(e.app.program_dir + "0.txt", script);
+      done = true;
+    });
+  };
+}
+
 std::string game_body(const std::string& body) { return "*define\ngame\n*start\n" + body + "\nend\n"; }
 
 std::string describe(const RunResult& r) {

@@ -36,7 +36,7 @@ struct RunOptions {
   uint32_t autoclick_ms = 0;
   int codepage = 932;
   std::map<std::string, std::string> files;  // more files for the game folder
-  // Called with the fresh engine before it runs: tests add hooks or settings here.
+  // Called with the fresh engine before it runs: tests change settings or set a poll probe here.
   std::function<void(Engine&)> before_run;
   // Makes the platform for the run; the headless backend when unset.
   std::function<std::unique_ptr<platform::Platform>()> make_platform;
@@ -58,6 +58,9 @@ struct RunResult {
 RunResult run_script(const std::string& script, const RunOptions& opts = {});
 // Runs an existing game folder.
 RunResult run_game(const std::string& dir, const RunOptions& opts = {});
+// Sets `before_run` so that 0.txt is replaced by `script` at the first poll after the game's script
+// was loaded: a script that waits once and then runs `definereset` reads the new text.
+void replace_script_while_running(RunOptions& opts, std::string script);
 // A script whose define block is empty and whose *start runs `body` and then `end`.
 std::string game_body(const std::string& body);
 

@@ -1,5 +1,5 @@
-// Runs a script in an engine whose platform records what reaches the window, with hooks the test
-// sets before the run (for instance to note every click-wait voice).
+// Runs a script in an engine whose platform records what reaches the window, with settings the test
+// makes before the run (for instance to note every click-wait voice).
 #pragma once
 #include <functional>
 #include <string>
