@@ -32,6 +32,15 @@ std::string default_game_dir() {
   return ".";
 }
 
+// The engine runs in the game folder; names given on the command line or in the input file are meant
+// from the folder the program was started in, so they are made absolute before it changes folder.
+void resolve_from_launch_folder(std::string& path) {
+  if (path.empty()) return;
+  std::error_code ec;
+  fs::path abs = fs::absolute(path, ec);
+  if (!ec) path = abs.lexically_normal().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +89,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  for (std::string* p : {&opts.save_dir, &opts.audio_out, &opts.coverage_file}) resolve_from_launch_folder(*p);
+  for (auto& ev : input.events)
+    if (ev.kind == kv::platform::InputKind::Shot) resolve_from_launch_folder(ev.text);
 
   std::unique_ptr<kv::platform::Platform> platform;
   if (opts.headless) {

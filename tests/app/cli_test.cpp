@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/run_command.h"
 #include "support/harness.h"
@@ -70,6 +72,23 @@ TEST(Cli, Mode800GivesAn800By600Shot) {
   ASSERT_TRUE(png_size(shot, &w, &h));
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 600);
+}
+
+TEST(Cli, RelativeNamesMeanTheFolderTheProgramStartedIn) {
+  // The engine works in the game folder; what the command line and the input file name relatively
+  // must still land beside the user, and nothing may be written into the game.
+  TempDir d;
+  d.write("game/0.txt", "*define\ngame\n*start\nwait 300\nend\n");
+  d.write("launch/in.txt", "at 100 shot shot.png\n");
+  const std::string go = "cd " + d.path() + "/launch && " + KV_BINARY + " ";
+  for (const std::string& args : {"--headless --input in.txt --save-dir saves --audio-out out.wav ../game",
+                                  "--autoplay --coverage cov.txt --save-dir saves ../game"})
+    EXPECT_EQ(run_command(go + args + " 2>&1").status, 0) << args;
+  for (const char* name : {"shot.png", "out.wav", "cov.txt", "saves/envdata"})
+    EXPECT_TRUE(std::filesystem::exists(d.path() + "/launch/" + name)) << name;
+  std::vector<std::string> in_game;
+  for (const auto& f : std::filesystem::directory_iterator(d.path() + "/game")) in_game.push_back(f.path().filename());
+  EXPECT_EQ(in_game, std::vector<std::string>{"0.txt"});
 }
 
 TEST(Cli, UsageErrorsExitTwo) {

@@ -332,6 +332,9 @@ TEST(ImageLoader, DemoPicturesLoad) {
   Options o;
   o.headless = true;
   o.single_instance = false;
+  // The exit sequence writes the player's files: into a temporary folder, not the source tree.
+  TempDir saves;
+  o.save_dir = saves.path();
   Engine e(platform::make_headless_platform(), o);
   prepare_folders(e, std::string(KV_SOURCE_DIR) + "/demo");
   Surface sky, ball;
