@@ -1,5 +1,6 @@
 #include "script/run_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -194,6 +195,24 @@ bool at_line_start(const Engine& e) {
   return prev == '\n' || prev == '\r';
 }
 
+// 【name】 becomes [[name]] in the buffer itself, so the conversion happens once: each bracket
+// byte becomes '[' or ']' (three of each in UTF-8, where a bracket takes three bytes), so no position
+// in the script moves. `gettag` and the hook skip the extra '['.
+void convert_lenticular_tag(Engine& e) {
+  ScriptState& s = e.script;
+  std::string& buf = s.buffer;
+  const std::string& open = s.zenkakko_open;
+  const std::string& close = s.zenkakko_close;
+  std::fill_n(buf.begin() + s.pos, open.size(), '[');
+  for (size_t p = size_t(s.pos) + open.size(); p < buf.size() && buf[p] != '\n';) {
+    if (buf.compare(p, close.size(), close) == 0) {
+      std::fill_n(buf.begin() + ptrdiff_t(p), close.size(), ']');
+      break;
+    }
+    p += std::max<size_t>(1, e.codepage.char_length(buf, p));
+  }
+}
+
 // Runs the text-line hook for a `[name]` tag at the script position (which stands on '[').
 void run_name_tag_hook(Engine& e) {
   ScriptState& s = e.script;
@@ -201,7 +220,7 @@ void run_name_tag_hook(Engine& e) {
   // The call returns to the tag's first '[' (of "[[" as well), so that a hook that leaves the tag
   // alone finds the whole tag as display text; `gettag` steps over the second '['.
   const int32_t tag_pos = s.pos;
-  const int32_t name_at = buf[s.pos + 1] == '[' ? s.pos + 2 : s.pos + 1;
+  const int32_t name_at = s.pos + 1 + extra_tag_brackets(e, s.pos);
   std::string tag;
   for (int32_t p = name_at; buf[p] != 0 && buf[p] != ']' && buf[p] != '\n'; ++p) tag += buf[p];
   // The lookback keeps at most 255 bytes of a name tag.
@@ -220,6 +239,14 @@ void run_name_tag_hook(Engine& e) {
 bool name_tag_hook_ran(const ScriptState& s) { return s.text_hook_done && s.pos == s.name_tag_hook_pos; }
 
 }  // namespace
+
+int32_t extra_tag_brackets(const Engine& e, int32_t tag_pos) {
+  const char* buf = e.script.buffer.c_str();
+  const int32_t most = e.codepage.utf8() ? 2 : 1;
+  int32_t n = 0;
+  while (n < most && buf[tag_pos + 1 + n] == '[') ++n;
+  return n;
+}
 
 void run_loop(Engine& e, RunMode mode) {
   ScriptState& s = e.script;
@@ -276,18 +303,9 @@ void run_loop(Engine& e, RunMode mode) {
       run_name_tag_hook(e);
       continue;
     }
-    if (c == 0x81 && (unsigned char)buf[s.pos + 1] == 0x79 && s.text_hook_active && s.zenkakko) {
-      // 【name】 becomes [[name]] in the buffer itself, so the conversion happens once.
-      s.buffer[size_t(s.pos)] = '[';
-      s.buffer[size_t(s.pos) + 1] = '[';
-      for (size_t p = size_t(s.pos) + 2; p + 1 < s.buffer.size(); ++p) {
-        if ((unsigned char)s.buffer[p] == 0x81 && (unsigned char)s.buffer[p + 1] == 0x7A) {
-          s.buffer[p] = ']';
-          s.buffer[p + 1] = ']';
-          break;
-        }
-        if (e.codepage.is_lead((unsigned char)s.buffer[p])) ++p;
-      }
+    if (s.zenkakko && s.text_hook_active && s.buffer.compare(size_t(s.pos), s.zenkakko_open.size(),
+                                                             s.zenkakko_open) == 0) {
+      convert_lenticular_tag(e);
       run_name_tag_hook(e);
       continue;
     }

@@ -19,6 +19,9 @@ void dispatch_command(Engine& e, std::string_view token, RunMode mode);
 // built-in command the position names, so that run_loop need not read and look up the same token
 // again and again.
 void read_and_dispatch(Engine& e, int32_t start);
+// The '[' after the first one of the name tag at `tag_pos` that 【name】 became: "[[name]]", in
+// UTF-8 "[[[name]]]".
+int32_t extra_tag_brackets(const Engine& e, int32_t tag_pos);
 // Resets the per-game state and jumps to *start.
 void game_start(Engine& e);
 

@@ -104,6 +104,7 @@ struct ScriptState {
   // none. A hook that returns without `gettag` comes back to this '[', which is then display text.
   int32_t name_tag_hook_pos = -1;
   bool zenkakko = false;
+  std::string zenkakko_open, zenkakko_close;  // 【 and 】 in the game's code page
   bool textgosub_mode = false;  // `@` and `\` end a display line
   bool linepage = false;
   bool linepage2 = false;

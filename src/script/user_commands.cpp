@@ -5,6 +5,7 @@
 #include "app/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
+#include "script/run_loop.h"
 #include "script/token.h"
 
 namespace kv {
@@ -98,7 +99,7 @@ void cmd_gettag(Engine& e) {
   const char* buf = s.buffer.c_str();
   bool in_tag = buf[top] == '[';
   int32_t p = top + 1;
-  if (in_tag && buf[p] == '[') ++p;  // "[[name]]", the form 【name】 becomes
+  if (in_tag) p += extra_tag_brackets(e, top);  // "[[name]]", the form 【name】 becomes
   bool closed = false;  // the tag's ']' was reached
   for (;;) {
     char c = skip_blanks(e);

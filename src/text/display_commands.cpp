@@ -91,7 +91,11 @@ void cmd_pretextgosub(Engine& e) {
   e.script.text_hook_active = true;
 }
 
-void cmd_zenkakko(Engine& e) { e.script.zenkakko = true; }
+void cmd_zenkakko(Engine& e) {
+  e.script.zenkakko = true;
+  e.script.zenkakko_open = e.codepage.engine_text("\x81\x79");   // 【
+  e.script.zenkakko_close = e.codepage.engine_text("\x81\x7A");  // 】
+}
 void cmd_textspeed(Engine& e) { e.text.win.speed = read_number(e); }
 
 void cmd_textspeeddefault(Engine& e) {

@@ -43,6 +43,37 @@ TEST(NameTag, HookRunsOnceWhetherOrNotItTakesTheTag) {
   }
 }
 
+// 【】 in each code page: the brackets take two bytes in Shift_JIS and three in UTF-8, the tag reads
+// the same, and a 】 on a later line is text of that line, not the end of the tag.
+TEST(NameTag, LenticularBracketsInEveryCodePage) {
+  struct Case {
+    int codepage;
+    std::string line, hook, shown, tag;
+  };
+  const std::string U_A = "\xE3\x81\x82", U_OPEN = "\xE3\x80\x90", U_CLOSE = "\xE3\x80\x91";
+  const Case cases[] = {
+      {932, OPEN + "Taro" + CLOSE + A, "gettag $1\n", A, "Taro"},
+      {65001, U_OPEN + "Taro" + U_CLOSE + U_A, "gettag $1\n", U_A, "Taro"},
+      {65001, U_OPEN + "Taro" + U_CLOSE + U_A, "", "[[[Taro]]]" + U_A, ""},
+      {65001, U_OPEN + "Taro/%3" + U_CLOSE + U_A, "gettag $1,%2\n", U_A, "Taro"},
+      // No 】 on the tag's line: the unclosed tag is text, and the next line keeps its 】.
+      {932, OPEN + "Taro\n" + CLOSE + A, "gettag $1\n", "[[Taro" + CLOSE + A, ""},
+      {65001, U_OPEN + "Taro\n" + U_CLOSE + U_A, "gettag $1\n", "[[[Taro" + U_CLOSE + U_A, ""},
+  };
+  for (const auto& c : cases) {
+    RunOptions o;
+    o.codepage = c.codepage;
+    o.exit_after_ms = 5000;
+    auto r = run_script(game_body("mov %3,7\ntextspeed 0\nzenkakko\npretextgosub *hook\n" + c.line +
+                                  "\ngettext $8\nend\n*hook\n" + c.hook + "return\n"),
+                        o);
+    ASSERT_TRUE(r.ok()) << c.line << "\n" << describe(r);
+    EXPECT_EQ(r.str(8), c.shown) << c.line;
+    EXPECT_EQ(r.str(1), c.tag) << c.line;
+    if (c.hook.find("%2") != std::string::npos) EXPECT_EQ(r.num(2), 7) << c.line;
+  }
+}
+
 // Two tags in a row where the first hook takes its tag: the second tag still reaches the hook.
 TEST(NameTag, EveryTagOfAPageReachesTheHook) {
   auto r = run_script(game_body("textspeed 0\npretextgosub *hook\n[A]\n[B]" + A +
