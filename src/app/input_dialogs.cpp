@@ -96,7 +96,9 @@ InputCheck check_input_answer(const Engine& e, const InputRequest& req, std::str
       c.message = "文字列を入力してください。";
       return c;
     }
-    if (int64_t(bytes.size()) > int64_t(req.max_len)) {
+    // The limit counts half-width cells: bytes in the double-byte code pages, and the same measure in a
+    // UTF-8 game, where a Japanese character takes three bytes but one full-width cell.
+    if (int64_t(e.codepage.width(bytes)) > int64_t(req.max_len)) {
       c.message = "文字列が長すぎます。";
       return c;
     }

@@ -17,7 +17,7 @@ constexpr size_t kMaxAnswerBytes = 255;
 struct InputRequest {
   std::string prompt;        // in the game's code page
   std::string default_text;  // in the game's code page
-  int32_t max_len = 255;     // bytes; -1 asks for a number
+  int32_t max_len = 255;     // half-width cells (bytes in 932/936); -1 asks for a number
   bool full_width = false;   // every character must be a double-byte one
   bool has_sizes = false;
   int32_t sizes[4] = {0, 0, 0, 0};  // dialog width, height, edit width, height in points

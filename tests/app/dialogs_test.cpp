@@ -158,6 +158,20 @@ TEST(InputDialogs, AnswersAreCheckedAndTheDialogAsksAgain) {
   }
 }
 
+TEST(InputDialogs, TheLengthLimitCountsCellsInUtf8Games) {
+  // 日本 fills four half-width cells: within a limit of 4 in every code page, though six bytes in UTF-8.
+  for (int cp : {932, kUtf8CodePage}) {
+    RunOptions o;
+    o.codepage = cp;
+    o.input = "at 0 answer 日本語\nat 0 answer 日本\n";
+    const std::string script = game_body("inputstr $0,\"s\",4,0");
+    auto r = run_script(cp == 932 ? sjis(script) : script, o);
+    ASSERT_TRUE(r.ok()) << cp << describe(r);
+    EXPECT_EQ(r.engine->codepage.to_utf8(r.str(0)), "日本") << cp;
+    EXPECT_EQ(r.boxes(), std::vector<std::string>{"[文字列入力] 文字列が長すぎます。"}) << cp;
+  }
+}
+
 TEST(InputDialogs, AnswersAreStoredInTheCodePage) {
   RunOptions o;
   o.input = "at 0 answer 日本語\n";
