@@ -299,6 +299,10 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
     }
   }
   make_multicell(e, dst, cells);
+  // The colour half is the colour everywhere, not glyphs on black as in a `:s` image: it is drawn
+  // through its mask like any masked picture, not added to the screen (which would show a box of the
+  // colour with the text barely visible in it).
+  dst.text_image = 0;
 }
 
 }  // namespace kv

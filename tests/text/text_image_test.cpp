@@ -111,6 +111,36 @@ TEST(TextImage, StringSpriteLaysOutLinesWithItsOwnGrid) {
       }
 }
 
+TEST(TextImage, StringSpritesShowThePictureAroundTheirText) {
+  // White text on a red picture: on the screen the sprite's box is red except where its glyph (and the
+  // shadow the window's settings give `logsp`) is.
+  for (const std::string cmd : {"strsp 5,\"\x82\xA0\",100,100,4,2,20,20,2,4,0,0", "logsp 5,\"\x82\xA0\",100,100"}) {
+    auto r = run_script(game_body("bg #ff0000,1\n" + cmd + "\nprint 1\n"));
+    ASSERT_TRUE(r.ok()) << describe(r);
+    const Engine& e = *r.engine;
+    const Surface& s = e.graphics.sprites[5].surface;
+    const Surface& screen = e.graphics.display;
+    int red = 0, white = 0;
+    // The part of the sprite on the screen (`logsp` takes the window's whole grid).
+    for (int32_t y = 0; y < std::min(s.height, screen.height - 100); ++y)
+      for (int32_t x = 0; x < std::min(s.cell_width(), screen.width - 100); ++x) {
+        const uint8_t* p = pixel(screen, 100 + x, 100 + y);
+        const int mask = pixel(s, s.cell_width() + x, y)[0];
+        if (mask == 255) {
+          ASSERT_EQ(p[0], 0) << cmd << " " << x << "," << y;
+          ASSERT_EQ(p[2], 255) << cmd << " " << x << "," << y;
+          ++red;
+        } else if (mask == 0) {
+          // Opaque: the colour half as it is (white text, black shadow).
+          for (int k = 0; k < 3; ++k) ASSERT_EQ(p[k], pixel(s, x, y)[k]) << cmd << " " << x << "," << y;
+          white += pixel(s, x, y)[0] == 255;
+        }
+      }
+    EXPECT_GT(red, 100) << cmd;
+    EXPECT_GT(white, 10) << cmd;
+  }
+}
+
 TEST(TextImage, WindowTextShowsInHeadlessScreenshot) {
   TempDir out;
   const std::string shot = out.path() + "/page.png";
