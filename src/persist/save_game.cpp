@@ -112,6 +112,9 @@ bool load_game(Engine& e, int32_t slot) {
   sound_restart_after_load(e, d.sound);
   ScriptState& sc = e.script;
   sc.pos = pos;
+  // The loaded call stack holds no right-click routine and no wait it interrupted.
+  sc.rclick_routine_active = false;
+  sc.rclick_interrupted = 0;
   sc.resume_text.clear();
   sc.resume_pos = -1;
   // The whole screen is composed again and shown at once.

@@ -55,6 +55,7 @@ class SelectionLoop {
     if (options_.empty()) return -1;
     play_voice(e_, lay_.menu ? s_.menu_voices[kMenuEntry] : s_.entry_voice);
     t_.wait_interrupted = false;
+    e_.script.rclick_interrupted = 0;  // as in a click wait: an earlier interrupted wait is behind us
     in_.skip_mode = false;
     if (lay_.menu) prepare_menu_screen();
     else show_window();

@@ -77,6 +77,9 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
   TextState& t = e.text;
   InputState& in = e.app.input;
   t.wait_interrupted = false;
+  // A wait a right-click routine interrupted earlier is behind the script now: the routine's `return`
+  // must not bring it back (the routine may have jumped away, or its text waited since).
+  e.script.rclick_interrupted = 0;
   while (pump_once(e)) {
   }
   drop_pending_releases(e);

@@ -169,6 +169,36 @@ TEST(RightClickMenu, RgosubRoutineRunsAndTheWaitComesBack) {
   EXPECT_EQ(r.num(2), 0);
 }
 
+TEST(RightClickMenu, AWaitLeftBehindIsNotBroughtBackByALaterReturn) {
+  // The right-click routine leaves by `goto`, or loads a game; the next ordinary `return` must not
+  // bring the page wait the routine interrupted back. %9 is the time the end was reached; `end_ms` is
+  // the click that ends the last page.
+  const std::string sub = "*sub\nreturn\n";
+  struct Case {
+    std::string script, input;
+    int end_ms;
+  } cases[] = {
+      // Page 2's wait ends at 2000, the `return` of *sub goes on, page 3's wait ends at 3000.
+      {A + "\\\n*resume\n" + A + "\\\ngosub *sub\n" + A + "\\\ngettimer %9\nend\n" + sub + "*rc\ngoto *resume\n",
+       at(1000, "rclick") + at(2000, "click") + at(3000, "click") + at(4000, "click") + at(5000, "click"), 3000},
+      // Saved in page 1's wait (a global counter survives the load), loaded in page 2's: page 1 again
+      // until 3700, page 2 until 4300.
+      {A + "\\\ngosub *sub\n" + A + "\\\ngosub *sub\ngettimer %9\nend\n" + sub +
+           "*rc\ninc %301\nif %301 == 1 systemcall save\nif %301 == 2 systemcall load\nreturn\n",
+       at(1000, "rclick") + click(1300, slot_at(0)) + click(1600, kYes) + at(2000, "click") + at(2500, "rclick") +
+           click(2800, slot_at(0)) + click(3100, kYes) + at(3700, "click") + at(4300, "click") +
+           at(4900, "click") + at(5500, "click"),
+       4300},
+  };
+  for (const auto& c : cases) {
+    RunOptions o;
+    o.input = c.input;
+    auto r = run_script(game_body("rgosub *rc\ntextspeed 0\n" + c.script), o);
+    ASSERT_TRUE(r.ok()) << describe(r);
+    EXPECT_NEAR(r.num(9), c.end_ms, 50) << c.script;
+  }
+}
+
 TEST(RightClickMenu, SystemcallRunsActionsDirectly) {
   // `systemcall save` opens the save screen even with right clicks disabled; Escape leaves it.
   TempDir out;
