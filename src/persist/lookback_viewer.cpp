@@ -194,12 +194,17 @@ struct Viewer {
     play_menu_voice(e, v.page_voice);
     hover = Hover::None;
     show_page();
+    settle();
     return true;
   }
 
-  void post_pointer() {
-    if (e.script.modes.lumiro) return;
-    e.platform.queue().post({MsgId::MouseMove, 0, e.platform.mouse_x(), e.platform.mouse_y()});
+  // After a page is shown: releases and characters sent meanwhile are dropped, and the pointer is
+  // looked at afresh, so a button the pointer is still over shows its hover look on the new page.
+  void settle() {
+    e.platform.queue().remove_all(MsgId::LButtonUp);
+    e.platform.queue().remove_all(MsgId::Char);
+    if (!e.script.modes.lumiro)
+      e.platform.queue().post({MsgId::MouseMove, 0, e.platform.mouse_x(), e.platform.mouse_y()});
   }
 
   int32_t run() {
@@ -207,10 +212,8 @@ struct Viewer {
     const bool window_was_shown = t.window_shown;
     v.active = true;
     show_page();
-    e.platform.queue().remove_all(MsgId::LButtonUp);
-    e.platform.queue().remove_all(MsgId::Char);
+    settle();
     in.left_click = in.right_click = false;
-    post_pointer();
     uint32_t last_key = 0;
     bool key_delay = false;
     int32_t result = 1;
@@ -231,7 +234,6 @@ struct Viewer {
         key_delay = true;
         last_key = e.platform.now_ms();
         turn(up);
-        post_pointer();
         continue;
       }
       if (handled) {

@@ -90,6 +90,36 @@ TEST(LookbackViewer, ButtonsShowOnlyWhereAPageLies) {
   }
 }
 
+TEST(LookbackViewer, AButtonClickedKeepsItsHoverLookOnTheNextPage) {
+  // Up button red, blue while the pointer is over it. A first run finds where it is drawn; the second
+  // clicks it and, without moving, looks at the next page: the pointer is still over the button.
+  std::string script = three_pages();
+  script.replace(script.find("*start\n"), 7,
+                 "*start\nlookbackbutton \":c;on.bmp\",\":c;up.bmp\",\":c;dn.bmp\",\":c;dn.bmp\"\n");
+  RunOptions o;
+  o.files["up.bmp"] = solid_bmp(20, 10, 255, 0, 0);
+  o.files["on.bmp"] = solid_bmp(20, 10, 0, 0, 255);
+  o.files["dn.bmp"] = solid_bmp(20, 10, 0, 255, 0);
+  const std::string pages = "at 1000 click\nat 1100 click\nat 1200 click\nat 1300 wheel 1\n";
+  TempDir out;
+  const std::string first = out.path() + "/first.png", turned = out.path() + "/turned.png";
+  o.input = pages + "at 1400 shot " + first + "\nat 1500 rclick\nat 2000 click\n";
+  ASSERT_TRUE(run_script(script, o).ok());
+  auto shot = read_shot(first);
+  ASSERT_TRUE(shot);
+  const Box up = find_colour(*shot, {255, 0, 0});
+  ASSERT_GT(up.count, 0);
+  const std::string at = std::to_string((up.left + up.right) / 2) + " " + std::to_string((up.top + up.bottom) / 2);
+  o.input = pages + "at 1400 move " + at + "\nat 1500 click " + at + "\nat 1600 shot " + turned +
+            "\nat 1700 rclick\nat 2000 click\n";
+  auto r = run_script(script, o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  shot = read_shot(turned);
+  ASSERT_TRUE(shot);
+  EXPECT_GT(find_colour(*shot, {0, 0, 255}).count, 0);
+  EXPECT_EQ(find_colour(*shot, {255, 0, 0}).count, 0);
+}
+
 TEST(LookbackViewer, NothingToShowChangesNothing) {
   RunOptions o;
   o.input = "at 1000 wheel 1\nat 1100 click\n";
