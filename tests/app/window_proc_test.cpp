@@ -120,6 +120,18 @@ TEST(WindowProc, TimerMessagesFreeTheChannelsOfSoundsThatEnded) {
   }
 }
 
+TEST(WindowProc, ScriptedEventsAndTheEndComeWhileSkipModeRacesThroughPages) {
+  // Skip mode never waits; the clock still moves, so the click that ends skip mode and the exit
+  // deadline arrive (headless, the run used to spin at one virtual moment forever).
+  RunOptions o;
+  o.input = "at 1000 menu 40006\nat 1100 click\n";
+  o.exit_after_ms = 2000;
+  auto r = run_script(game_body("*loop\n\x82\xa0\x82\xa2@\n\x82\xa4\\\ngoto *loop"), o);
+  EXPECT_TRUE(r.ok()) << describe(r);
+  EXPECT_FALSE(r.engine->app.input.skip_mode);  // the click at 1100 ended it
+  EXPECT_GE(r.engine->platform.now_ms(), 2000u);
+}
+
 TEST(WindowProc, ScriptedQuitEndsTheRunAtItsTime) {
   RunOptions o;
   o.input = "at 1000 quit\n";

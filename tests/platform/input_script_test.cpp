@@ -113,5 +113,19 @@ TEST(HeadlessPlatform, MessageBoxesTakeQueuedAnswers) {
   EXPECT_EQ(p->shown_boxes()[0], "[T] plain");
 }
 
+TEST(HeadlessPlatform, BusyPollsLetTimePassSleepsStartTheCountAgain) {
+  auto p = make_headless_platform();
+  for (int i = 0; i < 15; ++i) p->poll();
+  EXPECT_EQ(p->now_ms(), 0u);
+  p->poll();
+  EXPECT_EQ(p->now_ms(), 1u);
+  for (int i = 0; i < 10; ++i) p->poll();
+  p->sleep_ms(5);
+  for (int i = 0; i < 15; ++i) p->poll();
+  EXPECT_EQ(p->now_ms(), 6u);  // the sleep began a new count
+  for (int i = 0; i < 16 * 100; ++i) p->poll();
+  EXPECT_EQ(p->now_ms(), 106u);
+}
+
 }  // namespace
 }  // namespace kv::platform

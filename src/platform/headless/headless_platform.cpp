@@ -14,6 +14,7 @@ class HeadlessPlatform final : public Platform {
   uint32_t now_ms() override { return now_; }
   void sleep_ms(uint32_t ms) override {
     now_ += ms;
+    busy_polls_ = 0;
     advance_virtual_audio();
   }
 
@@ -48,7 +49,18 @@ class HeadlessPlatform final : public Platform {
   }
 
  private:
+  // Polls without a sleep between them stand for work that takes time on a real machine: a script busy
+  // in a loop, or showing page after page in skip mode, never sleeps, and without this the virtual
+  // clock would stand still, so scripted events and the exit deadline would never come.
+  void poll_backend() override {
+    if (++busy_polls_ < kBusyPollsPerMs) return;
+    busy_polls_ = 0;
+    ++now_;
+  }
+  static constexpr uint32_t kBusyPollsPerMs = 16;
+
   uint32_t now_ = 0;
+  uint32_t busy_polls_ = 0;
   bool fullscreen_ = false;
   FrameBuffer frame_;
 };
