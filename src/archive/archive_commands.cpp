@@ -11,28 +11,31 @@ namespace kv {
 namespace {
 
 // A folder name without its closing separator; the last byte of a double-byte character stays.
-std::string without_trailing_separator(const Engine& e, std::string s) {
-  if (!s.empty() && is_path_separator_at(s, s.size() - 1, e.codepage)) s.pop_back();
-  return s;
+std::string without_trailing_separator(const Engine& e, std::string_view s) {
+  if (!s.empty() && is_path_separator_at(s, s.size() - 1, e.codepage)) s.remove_suffix(1);
+  return std::string(s);
 }
 
 }  // namespace
 
-void cmd_kva(Engine& e) { e.archive.enabled = true; }
-
-void cmd_kv2(Engine& e) {
+void enable_archives(Engine& e, int32_t extra_prefix_bytes) {
   e.archive.enabled = true;
-  e.archive.prefix_length += 1;
+  e.archive.prefix_length += extra_prefix_bytes;
 }
 
-void cmd_kv3(Engine& e) {
-  e.archive.enabled = true;
-  e.archive.prefix_length += 2;
+void set_archive_folder(Engine& e, std::string_view folder) {
+  e.archive.folder = without_trailing_separator(e, folder);
 }
 
-void cmd_kvadir(Engine& e) { e.archive.folder = without_trailing_separator(e, read_string(e)); }
+void set_extra_archive_folder(Engine& e, std::string_view folder) {
+  e.archive.extra_folder = without_trailing_separator(e, folder);
+}
 
-void cmd_addkvadir(Engine& e) { e.archive.extra_folder = without_trailing_separator(e, read_string(e)); }
+void cmd_kva(Engine& e) { enable_archives(e, 0); }
+void cmd_kv2(Engine& e) { enable_archives(e, 1); }
+void cmd_kv3(Engine& e) { enable_archives(e, 2); }
+void cmd_kvadir(Engine& e) { set_archive_folder(e, read_string(e)); }
+void cmd_addkvadir(Engine& e) { set_extra_archive_folder(e, read_string(e)); }
 
 void cmd_spi(Engine& e) { register_image_reader(e, read_string(e)); }
 

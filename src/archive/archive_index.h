@@ -38,6 +38,13 @@ uint8_t index_bucket(std::string_view lowered);
 // double-byte characters in the code page kept as they are).
 std::string archive_key(std::string_view name, const CodePage& cp = default_codepage());
 
+// The archive settings of the define block: archives on with `extra` more prefix bytes (0 `kva`, 1
+// `kv2`, 2 `kv3`; they add up), and the archive folder and the additional folder (a closing separator
+// dropped).
+void enable_archives(Engine& e, int32_t extra_prefix_bytes);
+void set_archive_folder(Engine& e, std::string_view folder);
+void set_extra_archive_folder(Engine& e, std::string_view folder);
+
 // The archive files of the search order that exist (each folder stops at its first missing file).
 std::vector<std::string> archive_set(Engine& e);
 

@@ -37,6 +37,9 @@ constexpr Form kForms[] = {
     {"loopbgm", 2, 2},  {"avi", 2, 2},       {"mpegplay", 2, 2},  {"mpegplay2", 3, 3}, {"btndef", 1, 1},
     {"spbtn", 2, 2},    {"btn", 7, 7},       {"spwait", 1, 1},    {"select", 2, -1},   {"selgosub", 2, -1},
     {"selnum", 2, -1},
+    // The screen commands end with an effect: its number, then a duration and a mask picture as the
+    // effect needs them.
+    {"bg", 2, 4},       {"ld", 3, 5},        {"cl", 2, 4},        {"print", 1, 3},
 };
 
 enum class FileKind { Image, Sound, Movie };
@@ -189,9 +192,31 @@ class Checker {
 
 std::vector<CheckFinding> check_script(Engine& e) { return Checker(e).run(); }
 
+namespace {
+
+// Where files are looked up depends on the archive settings of the define block; the check runs no
+// command, so it takes them from the statements before `game`.
+void apply_archive_settings(Engine& e) {
+  const ScriptOutline outline = outline_script(e.script.buffer, e.codepage);
+  for (const Statement& st : outline.statements) {
+    if (st.name == "game") break;
+    std::string folder;
+    if (st.name == "kv2") enable_archives(e, 1);
+    else if (st.name == "kv3") enable_archives(e, 2);
+    else if (st.args.size() == 1 && literal_string(e.script.buffer, st.args[0], &folder)) {
+      if (st.name == "kvadir") set_archive_folder(e, folder);
+      else if (st.name == "addkvadir") set_extra_archive_folder(e, folder);
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<CheckFinding> check_game_folder(Engine& e) {
   load_script(e);
-  e.archive.enabled = true;
+  // Plain archives in the game folder are always looked at: a file in one is never reported missing.
+  enable_archives(e, 0);
+  apply_archive_settings(e);
   build_archive_index(e);
   return check_script(e);
 }

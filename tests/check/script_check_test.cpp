@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/archive_writer.h"
 #include "support/run_command.h"
 #include "support/harness.h"
 
@@ -122,6 +123,56 @@ TEST(ScriptCheck, FilesInArchivesCount) {
   dir.write("arc.kva", bytes);
   CheckRun r = check_folder(dir.path());
   EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST(ScriptCheck, ScreenCommandsTakeTheirEffect) {
+  struct Case {
+    const char* line;
+    const char* finding;  // empty: none
+  } cases[] = {
+      {"bg \"x.bmp\"", "'bg' takes 2 to 4 arguments, 1 given"},
+      {"bg black", "'bg' takes 2 to 4 arguments, 1 given"},
+      {"print 1,2,3,4", "'print' takes 1 to 3 arguments, 4 given"},
+      {"ld c,\"x.bmp\"", "'ld' takes 3 to 5 arguments, 2 given"},
+      {"cl c", "'cl' takes 2 to 4 arguments, 1 given"},
+      {"bg black,1", ""},
+      {"bg \"x.bmp\",10,500", ""},
+      {"print 18,500,\"x.bmp\"", ""},
+      {"ld c,\"x.bmp\",1", ""},
+      {"cl a,2,300", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("x.bmp", "BM");
+    dir.write("0.txt", std::string("*define\ngame\n*start\n") + c.line + "\nend\n");
+    CheckRun r = check_folder(dir.path());
+    const std::string want = *c.finding ? std::string("0.txt:4: ") + c.finding + "\n" : "";
+    EXPECT_EQ(r.out, want) << c.line;
+    EXPECT_EQ(r.status, *c.finding ? 1 : 0) << c.line;
+  }
+}
+
+TEST(ScriptCheck, ArchivesOfTheDefineBlockSettingsCount) {
+  // The define block's settings decide which archives the engine reads; the check must read the same.
+  struct Case {
+    const char* settings;
+    const char* archive;
+    size_t prefix;
+  } cases[] = {
+      {"kv2", "arc.kva", 1},
+      {"kv3", "arc.kva", 2},
+      {"kva\nkvadir \"data\\\"", "data/arc.kva", 0},
+      {"kva\naddkvadir \"extra\"", "extra/arc.kva", 0},
+  };
+  for (const Case& c : cases) {
+    auto arc = build_archive({{"pics\\pic.bmp", 0, "not looked at"}}, c.prefix);
+    ASSERT_TRUE(arc);
+    TempDir dir;
+    dir.write("0.txt", std::string("*define\n") + c.settings + "\ngame\n*start\nlsp 1,\":c;pics\\pic.bmp\",0,0\nend\n");
+    dir.write(c.archive, *arc);
+    CheckRun r = check_folder(dir.path());
+    EXPECT_EQ(r.status, 0) << c.settings << "\n" << r.out;
+  }
 }
 
 }  // namespace
