@@ -14,6 +14,7 @@ class AudioOutFile {
   AudioOutFile(const AudioOutFile&) = delete;
   AudioOutFile& operator=(const AudioOutFile&) = delete;
   void write(const int16_t* frames, size_t count);
+  bool ok() const { return sf_ != nullptr; }
 
  private:
   void* sf_ = nullptr;  // SNDFILE*

@@ -39,6 +39,8 @@ void sound_open_audio(Engine& e) {
   e.sound.mixer->set_rate(rate);
   if (!e.options.audio_out.empty()) {
     out->file_owner = std::make_unique<sound::AudioOutFile>(e.options.audio_out, rate);
+    // A run asked to record what it plays must not pass for a good one without the recording.
+    if (!out->file_owner->ok()) throw EngineExit{2};
     out->file.store(out->file_owner.get(), std::memory_order_release);
   }
   e.sound.audio_open = true;

@@ -81,7 +81,7 @@ TEST(Cli, RelativeNamesMeanTheFolderTheProgramStartedIn) {
   d.write("game/0.txt", "*define\ngame\n*start\nwait 300\nend\n");
   d.write("launch/in.txt", "at 100 shot shot.png\n");
   const std::string go = "cd " + d.path() + "/launch && " + KV_BINARY + " ";
-  for (const std::string& args : {"--headless --input in.txt --save-dir saves --audio-out out.wav ../game",
+  for (const char* args : {"--headless --input in.txt --save-dir saves --audio-out out.wav ../game",
                                   "--autoplay --coverage cov.txt --save-dir saves ../game"})
     EXPECT_EQ(run_command(go + args + " 2>&1").status, 0) << args;
   for (const char* name : {"shot.png", "out.wav", "cov.txt", "saves/envdata"})
@@ -110,6 +110,8 @@ TEST(Cli, StartupFailuresSayWhy) {
       {"", "--headless " + empty.path(), "no script"},
       {"TMPDIR=/no/such/tmp", "--headless --exit-after 100 " + demo,
        "cannot create a private temporary folder in /no/such/tmp"},
+      {"", "--headless --exit-after 100 --save-dir " + empty.path() + " --audio-out /no/such/dir/o.wav " + demo,
+       "cannot write /no/such/dir/o.wav"},
   };
   for (const auto& c : cases) {
     auto r = run_binary(c.args, c.env);
