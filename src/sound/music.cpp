@@ -8,6 +8,7 @@
 #include "app/pump.h"
 #include "sound/midi_source.h"
 #include "sound/sound.h"
+#include "sound/sound_convert.h"
 #include "sound/sound_internal.h"
 #include "sound/sound_open.h"
 
@@ -178,17 +179,9 @@ void midi_play(Engine& e, std::string_view name, bool loop) {
   if (!bytes || !is_midi) {
     // Another format would need a sound plug-in to convert it; without a matching entry the file
     // counts as missing.
-    bool plugin = false;
-    size_t dot = name.rfind('.');
-    std::string ext = dot == std::string_view::npos ? "" : std::string(name.substr(dot + 1));
-    for (char& c : ext) c = char(std::tolower((unsigned char)c));
-    for (const std::string& p : s.press_plugins) {
-      size_t bar = p.find('|');
-      if (bar != std::string::npos && p.substr(bar + 1) == ext) plugin = true;
-    }
     // A registered converter that could not convert it (no usable library, no `expand`, nothing
     // written): the music stays silent.
-    if (bytes && plugin) return;
+    if (bytes && sound_converter_registered(e, name)) return;
     s.midi_name.clear();
     if (e.script.modes.noloaderror) return;
     sound_load_error(e, name);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/engine.h"
+#include "archive/ascii.h"
 #include "archive/file_resolver.h"
 #include "archive/produce_file.h"
 #include "plugin/plugin.h"
@@ -18,10 +19,14 @@ namespace {
 // character, so a byte search finds only real dots).
 std::string lower_extension(std::string_view name) {
   const size_t dot = name.rfind('.');
-  std::string ext = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return ext;
+  return dot == std::string_view::npos ? std::string() : ascii_lower(name.substr(dot + 1));
+}
+
+// The library of a `soundpressplgin` entry ("library|extension") when it is registered for `ext`.
+std::optional<std::string_view> entry_library(std::string_view entry, std::string_view ext) {
+  const size_t bar = entry.find('|');
+  if (bar == std::string_view::npos || entry.substr(bar + 1) != ext) return std::nullopt;
+  return entry.substr(0, bar);
 }
 
 // Whether the player reads files with this extension itself.
@@ -41,15 +46,22 @@ std::optional<std::string> sound_converter_for(Engine& e, std::string_view name,
   const std::string ext = lower_extension(name);
   if (reads_itself(user, ext)) return std::nullopt;
   for (const std::string& entry : e.sound.press_plugins) {
-    const size_t bar = entry.find('|');
-    if (bar == std::string::npos || entry.compare(bar + 1, std::string::npos, ext) != 0) continue;
-    const std::string library = entry.substr(0, bar);
+    const std::optional<std::string_view> found = entry_library(entry, ext);
+    if (!found) continue;
+    const std::string library(*found);
     // A library that cannot be loaded here (typically a Windows .dll with no .so beside it) leaves
     // the file to the built-in decoders, which read most formats such plug-ins were made for.
     if (use_builtin_reader(e, library, ext)) return std::nullopt;
     return library;
   }
   return std::nullopt;
+}
+
+bool sound_converter_registered(const Engine& e, std::string_view name) {
+  const std::string ext = lower_extension(name);
+  for (const std::string& entry : e.sound.press_plugins)
+    if (entry_library(entry, ext)) return true;
+  return false;
 }
 
 ConvertedSound convert_sound(Engine& e, const std::string& library, std::string_view name, SoundUser user) {

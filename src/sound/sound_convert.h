@@ -18,6 +18,9 @@ enum class SoundUser { Stream, WaveChannel, WavePlayer, Midi };
 // be loaded here.
 std::optional<std::string> sound_converter_for(Engine& e, std::string_view name, SoundUser user);
 
+// Whether any sound plug-in is registered for the name's extension (usable here or not).
+bool sound_converter_registered(const Engine& e, std::string_view name);
+
 struct ConvertedSound {
   std::optional<std::string> path;  // the converted file (Kalvtmp.wav or Kalvtmp.mid); the caller deletes it
   bool missing = false;             // the source was found nowhere
