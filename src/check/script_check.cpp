@@ -72,10 +72,10 @@ bool voice_token(std::string_view w) {
 
 class Checker {
  public:
-  explicit Checker(Engine& e) : e_(e), b_(e.script.buffer) {}
+  Checker(Engine& e, const ScriptOutline& outline) : e_(e), b_(e.script.buffer), outline_(outline) {}
 
   std::vector<CheckFinding> run() {
-    ScriptOutline outline = outline_script(b_, e_.codepage);
+    const ScriptOutline& outline = outline_;
     std::unordered_map<std::string, int32_t> labels;
     for (const LabelDef& l : outline.labels) {
       auto [it, fresh] = labels.emplace(l.name, l.pos);
@@ -186,18 +186,21 @@ class Checker {
   const std::string& b_;
   std::vector<CheckFinding> out_;
   std::unordered_map<std::string, bool> exists_;
+  const ScriptOutline& outline_;
 };
 
 }  // namespace
 
-std::vector<CheckFinding> check_script(Engine& e) { return Checker(e).run(); }
+std::vector<CheckFinding> check_script(Engine& e) {
+  const ScriptOutline outline = outline_script(e.script.buffer, e.codepage);
+  return Checker(e, outline).run();
+}
 
 namespace {
 
 // Where files are looked up depends on the archive settings of the define block; the check runs no
 // command, so it takes them from the statements before `game`.
-void apply_archive_settings(Engine& e) {
-  const ScriptOutline outline = outline_script(e.script.buffer, e.codepage);
+void apply_archive_settings(Engine& e, const ScriptOutline& outline) {
   for (const Statement& st : outline.statements) {
     if (st.name == "game") break;
     std::string folder;
@@ -216,9 +219,10 @@ std::vector<CheckFinding> check_game_folder(Engine& e) {
   load_script(e);
   // Plain archives in the game folder are always looked at: a file in one is never reported missing.
   enable_archives(e, 0);
-  apply_archive_settings(e);
+  const ScriptOutline outline = outline_script(e.script.buffer, e.codepage);
+  apply_archive_settings(e, outline);
   build_archive_index(e);
-  return check_script(e);
+  return Checker(e, outline).run();
 }
 
 std::string format_finding(const Engine& e, const CheckFinding& f) {
