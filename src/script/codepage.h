@@ -32,6 +32,10 @@ struct CodePage {
     if (!lead[b]) return 1;
     return utf8() ? utf8_length(s, i) : (i + 1 < s.size() ? 2 : 1);
   }
+  // The bytes of the character that begins at `i` (empty at or past the end).
+  std::string_view char_at(std::string_view s, size_t i) const {
+    return i < s.size() ? s.substr(i, char_length(s, i)) : std::string_view();
+  }
   // In a NUL-terminated script buffer: the bytes of the multi-byte character at `p` when none of its
   // trail bytes is NUL or a line feed, else 0 (a single byte, or a lead byte cut off by the line end).
   size_t multibyte_length(const char* buf, size_t p) const {

@@ -445,10 +445,10 @@ struct LineRun {
 
   Flow clickstr_check(size_t cell_at, const Ahead& a, size_t after) {
     const CodePage& cp = e.codepage;
-    if (cp.is_wide(line, after) && char_in_list(t.clickstr, line.substr(after, cp.char_length(line, after)), cp))
+    if (cp.is_wide(line, after) && char_in_list(t.clickstr, cp.char_at(line, after), cp))
       return Flow::Continue;
     bool insert = !a.wait_follows && !no_clickstr &&
-                  char_in_list(t.clickstr, line.substr(cell_at, cp.char_length(line, cell_at)), cp);
+                  char_in_list(t.clickstr, cp.char_at(line, cell_at), cp);
     no_clickstr = false;
     page_started = false;
     if (!insert) return Flow::Continue;
@@ -727,10 +727,6 @@ bool char_in_list(std::string_view list, std::string_view ch, const CodePage& cp
   return false;
 }
 
-bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2, const CodePage& cp) {
-  const char pair[2] = {char(b1), char(b2)};
-  return char_in_list(list, std::string_view(pair, cp.is_lead(b1) ? 2 : 1), cp);
-}
 
 int32_t effective_text_speed(const Engine& e) {
   const TextState& t = e.text;

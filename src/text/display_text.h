@@ -19,8 +19,6 @@ char linepage2_mark(Engine& e);
 int32_t effective_text_speed(const Engine& e);
 // Whether a character (its bytes) is in a list of characters in the code page `cp`.
 bool char_in_list(std::string_view list, std::string_view ch, const CodePage& cp);
-// The same for the character a double-byte cell begins with (the pair, or the single byte `b1`).
-bool char_in_list(std::string_view list, uint8_t b1, uint8_t b2, const CodePage& cp);
 // Completes the wait a textgosub routine was entered from (`texec`).
 void text_exec(Engine& e);
 

@@ -48,7 +48,7 @@ std::vector<std::string_view> cells_ahead(const CodePage& cp, std::string_view t
   for (size_t k = from; k < text.size() && k < from + kLookAheadBytes;) {
     const TextCell c = text_cell_at(cp, text, k);
     if (!c.complete()) break;
-    out.push_back(text.substr(k, cp.char_length(text, k)));
+    out.push_back(cp.char_at(text, k));
     k += c.length;
   }
   return out;

@@ -241,7 +241,7 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
     const size_t next = k + cell.length;
     if (column == columns - 1 && !t.kinsoku_off && e.codepage.is_wide(text, next) &&
         (e.codepage.utf8() || next + 1 < text.size()) &&
-        char_in_list(t.kinsoku_start, text.substr(next, e.codepage.char_length(text, next)), e.codepage) &&
+        char_in_list(t.kinsoku_start, e.codepage.char_at(text, next), e.codepage) &&
         column > 0) {
       ++line;
       column = 0;

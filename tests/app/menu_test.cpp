@@ -79,7 +79,9 @@ TEST(Menu, SettingCommandsMoveTheirCheckMarks) {
     EXPECT_TRUE(c.setting(e)) << c.id;
     EXPECT_TRUE(menu_item_checked(e, c.id)) << c.id;
     EXPECT_FALSE(menu_item_checked(e, c.partner)) << c.id;
-    if (const MenuItem* m = shown_item(e.platform.menu_bar().items, c.id)) EXPECT_TRUE(m->checked) << c.id;
+    if (const MenuItem* m = shown_item(e.platform.menu_bar().items, c.id)) {
+      EXPECT_TRUE(m->checked) << c.id;
+    }
   }
 }
 

@@ -70,7 +70,9 @@ TEST(NameTag, LenticularBracketsInEveryCodePage) {
     ASSERT_TRUE(r.ok()) << c.line << "\n" << describe(r);
     EXPECT_EQ(r.str(8), c.shown) << c.line;
     EXPECT_EQ(r.str(1), c.tag) << c.line;
-    if (c.hook.find("%2") != std::string::npos) EXPECT_EQ(r.num(2), 7) << c.line;
+    if (c.hook.find("%2") != std::string::npos) {
+      EXPECT_EQ(r.num(2), 7) << c.line;
+    }
   }
 }
 
