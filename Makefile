@@ -28,13 +28,13 @@ build: setup $(RELEASE)/build.ninja
 # on a new machine, so the screenshots of demo/headless-input.txt fall on the same moments.
 run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  $(RELEASE)/kalvoret demo; \
+	  $(RELEASE)/kalvoret --plugin-dir $(RELEASE)/plugins demo; \
 	else \
 	  rm -rf out/demo-save out/demo-shots; mkdir -p out/demo-shots out/demo-save; \
 	  echo "No display found: running the demo headless; screenshots go to out/demo-shots/"; \
 	  sed "s|@OUT@|$$(pwd)/out/demo-shots|g" demo/headless-input.txt > out/demo-input.txt; \
 	  $(RELEASE)/kalvoret --headless --input out/demo-input.txt --exit-after 60000 --autoclick 1500 \
-	    --save-dir "$$(pwd)/out/demo-save" demo; \
+	    --save-dir "$$(pwd)/out/demo-save" --plugin-dir $(RELEASE)/plugins demo; \
 	  ls out/demo-shots; \
 	fi
 

@@ -1,5 +1,6 @@
 // Runs a libFuzzer-style target without libFuzzer: feeds it seeded pseudo-random inputs (and any files
 // named on the command line). Used where clang's libFuzzer is not available, and by ctest as a smoke run.
+// usage: fuzz_smoke TARGET [ITERATIONS] [FILE...]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +10,23 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "driver/random_driver.h"
 
 int main(int argc, char** argv) {
+  const kv::fuzz::Target* target = nullptr;
+  if (argc > 1)
+    for (const kv::fuzz::Target& t : kv::fuzz::targets())
+      if (std::string(argv[1]) == t.name) target = &t;
+  if (!target) {
+    std::fprintf(stderr, "usage: fuzz_smoke TARGET [ITERATIONS] [FILE...]; targets:");
+    for (const kv::fuzz::Target& t : kv::fuzz::targets()) std::fprintf(stderr, " %s", t.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  const auto run = target->run;
   long iterations = 1000;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     char* end = nullptr;
     long n = std::strtol(argv[i], &end, 10);
     if (end && *end == 0) iterations = n;
@@ -23,7 +35,7 @@ int main(int argc, char** argv) {
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    run(bytes.data(), bytes.size());
   }
   std::mt19937 rng(12345);
   std::vector<uint8_t> buf;
@@ -32,7 +44,7 @@ int main(int argc, char** argv) {
     buf.resize(len);
     // Mostly printable bytes so text parsers get past their first checks.
     for (auto& b : buf) b = (rng() % 4 == 0) ? uint8_t(rng()) : uint8_t(32 + rng() % 95);
-    LLVMFuzzerTestOneInput(buf.data(), buf.size());
+    run(buf.data(), buf.size());
   }
   std::printf("ran %ld inputs\n", iterations + long(files.size()));
   return 0;

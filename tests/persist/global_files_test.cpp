@@ -10,6 +10,7 @@
 #include "persist/save_game.h"
 #include "persist/save_paths.h"
 #include "support/harness.h"
+#include "support/scoped_env.h"
 
 namespace kv::test {
 namespace {
@@ -130,9 +131,7 @@ TEST(GlobalFiles, SaveDirOptionAndPlayerFolder) {
 
 TEST(GlobalFiles, AFolderOfThePlayersOwnThatHoldsSavesKeepsBeingUsed) {
   TempDir home;
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved_old = old ? old : "";
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  std::optional<ScopedEnv> data_home(std::in_place, "XDG_DATA_HOME", home.path());
   TempDir game;
   game.write("0.txt", game_body("mov %1,%200\nsavegame 3\n"));
   // The player's folder already holds the globals an earlier run wrote while the game folder could
@@ -140,8 +139,7 @@ TEST(GlobalFiles, AFolderOfThePlayersOwnThatHoldsSavesKeepsBeingUsed) {
   const std::string own = data_home_folder(game.path() + "/");
   TempDir::write_at(own + "gloval.sav", std::string("\x05\0\0\0\0", 5));
   const RunResult r = run_game(game.path());
-  if (old) setenv("XDG_DATA_HOME", saved_old.c_str(), 1);
-  else unsetenv("XDG_DATA_HOME");
+  data_home.reset();
   ASSERT_TRUE(r.ok()) << describe(r);
   EXPECT_EQ(r.num(1), 5);
   EXPECT_TRUE(fs::exists(own + "save3.dat"));

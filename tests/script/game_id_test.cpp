@@ -5,6 +5,7 @@
 #include "persist/save_paths.h"
 #include "script/loader.h"
 #include "support/harness.h"
+#include "support/scoped_env.h"
 
 namespace kv::test {
 namespace {
@@ -32,7 +33,7 @@ TEST(GameId, ReadFromTheFirstCommentLinesOnly) {
 
 TEST(GameId, NamesTheDataHomeFolder) {
   TempDir home;
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  ScopedEnv data_home("XDG_DATA_HOME", home.path());
   EXPECT_EQ(data_home_folder("/games/moon", "Moon Letters"), home.path() + "/kalvoret/Moon Letters/");
   EXPECT_EQ(data_home_folder("/games/moon", "a/../b"), home.path() + "/kalvoret/a_.._b/");
   EXPECT_EQ(data_home_folder("/games/moon", ".."), home.path() + "/kalvoret/_/");
@@ -40,7 +41,6 @@ TEST(GameId, NamesTheDataHomeFolder) {
   std::string plain = data_home_folder("/games/moon");
   EXPECT_EQ(plain.rfind(home.path() + "/kalvoret/moon-", 0), 0u) << plain;
   EXPECT_NE(plain, data_home_folder("/other/moon"));
-  unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -95,7 +95,15 @@ TEST_P(BlendTest, PixelsAndLayersFollowTheFormula) {
 
 INSTANTIATE_TEST_SUITE_P(Shadows, BlendTest,
                          ::testing::Values(BlendCase{false, false, 0, 0}, BlendCase{true, false, 0, 0},
-                                           BlendCase{true, true, 2, 1}, BlendCase{true, true, -1, -1}));
+                                           BlendCase{true, true, 2, 1}, BlendCase{true, true, -1, -1}),
+                         // Named by shadow mode and offset, so each case keeps its name between builds.
+                         [](const ::testing::TestParamInfo<BlendCase>& info) {
+                           const BlendCase& c = info.param;
+                           if (!c.shadow) return std::string("plain");
+                           if (!c.offset) return std::string("shadow");
+                           auto num = [](int v) { return (v < 0 ? "m" : "") + std::to_string(v < 0 ? -v : v); };
+                           return "offset_" + num(c.dx) + "_" + num(c.dy);
+                         });
 
 // The per-pixel rules, one pixel at a time in the order the rules give, as a reference for the row
 // kernels: random cells at random places (partly off the surface), every shadow mode.

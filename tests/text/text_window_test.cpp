@@ -2,6 +2,9 @@
 // mode, and the window effect they use.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "support/harness.h"
 
 namespace kv::test {
@@ -30,7 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HideCase{1, "tal c,128,1", false}, HideCase{2, "tal c,128,1", true},
                       HideCase{2, "bg black,1", false}, HideCase{0, "bg black,1", true},
                       HideCase{2, "strsp 3,\"\x82\xA0\",0,0,1,1,20,20,0,0,0,0", false},
-                      HideCase{0, "textoff", false}));
+                      HideCase{0, "textoff", false}),
+    // Named by erase mode and command word, so each case keeps its name from build to build.
+    [](const ::testing::TestParamInfo<HideCase>& info) {
+      std::string word(info.param.command, std::strcspn(info.param.command, " "));
+      return "erase" + std::to_string(info.param.erase_mode) + "_" + word;
+    });
 
 TEST(TextWindow, HidingUsesTheWindowEffect) {
   // A 300 ms crossfade as the window effect: hiding before `bg ...,1` takes its time.
