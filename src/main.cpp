@@ -41,9 +41,7 @@ void resolve_from_launch_folder(std::string& path) {
   if (!ec) path = abs.lexically_normal().string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   kv::ParsedOptions parsed = kv::parse_options(args);
   if (!parsed.error.empty()) {
@@ -90,7 +88,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  for (std::string* p : {&opts.save_dir, &opts.audio_out, &opts.coverage_file}) resolve_from_launch_folder(*p);
+  if (opts.plugin_dir.empty())
+    if (const char* env = std::getenv("KALVORET_PLUGIN_DIR")) opts.plugin_dir = env;
+  for (std::string* p : {&opts.save_dir, &opts.audio_out, &opts.coverage_file, &opts.plugin_dir})
+    resolve_from_launch_folder(*p);
   for (auto& ev : input.events)
     if (ev.kind == kv::platform::InputKind::Shot) resolve_from_launch_folder(ev.text);
 
@@ -123,4 +124,17 @@ int main(int argc, char** argv) {
   int status = kv::run_engine(engine);
   if (opts.autoplay) kv::autoplay_report(engine);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Failures inside a run end through its exit sequence (run_engine); this catches what is left, so
+  // no way out ends in std::terminate.
+  try {
+    return run_program(argc, argv);
+  } catch (const std::exception& ex) {
+    std::fprintf(stderr, "kalvoret: %s\n", ex.what());
+    return 1;
+  }
 }

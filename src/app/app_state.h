@@ -61,7 +61,6 @@ struct AppState {
   bool ctrlalt = false;        // the skip key needs Ctrl and Alt
   bool window_shown = false;
 
-  std::string cd_drive;  // the CD drive chosen in its dialog; empty for the default
 
   InputState input;
   MenuState menu;

@@ -2,6 +2,7 @@
 // command handler takes Engine&. Two engines never share state, so tests make a fresh one per case.
 #pragma once
 #include <memory>
+#include <random>
 
 #include "app/app_state.h"
 #include "app/options.h"
@@ -44,6 +45,9 @@ struct Engine {
   PersistState persist;
   PluginState plugin;
   DebugState debug;
+  // The engine's own random numbers (the shake of `quake`), seeded from the clock at each
+  // re-initialisation; the script's `rnd` keeps its own sequence.
+  std::minstd_rand random;
 };
 
 // Thrown to end the run: by `end`, by the confirmed close, by the exit deadline. The top level runs

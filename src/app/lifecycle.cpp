@@ -2,6 +2,8 @@
 // engine needs; the comments say where the order matters.
 #include "app/lifecycle.h"
 
+#include <cstdio>
+
 #include "app/engine.h"
 #include "app/menu_model.h"
 #include "archive/archive_index.h"
@@ -98,19 +100,22 @@ void lifecycle_timer(Engine& e) {
 
 namespace {
 
-// One exit step: a script error in it must not keep the later steps from running.
+// One exit step: a failure in it must not keep the later steps from running.
 template <typename Step>
 void exit_step(Engine& e, Step step) {
   try {
     step(e);
   } catch (const ScriptError&) {
+  } catch (const EngineExit&) {
+  } catch (const std::exception& ex) {
+    std::fprintf(stderr, "kalvoret: while ending: %s\n", ex.what());
   }
 }
 
 }  // namespace
 
 void lifecycle_exit(Engine& e) {
-  movie_stop(e);
+  exit_step(e, movie_stop);
   // Layers are finalised while their libraries are still loaded: free_libraries below unloads them.
   exit_step(e, finalize_layers);
   exit_step(e, script_exit);      // the CSV file closed, the children of `winexec` reaped

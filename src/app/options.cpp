@@ -25,6 +25,8 @@ const char* usage_text() {
          "                     (65001); a script in 0.utf is always read as UTF-8\n"
          "  --save-dir DIR     folder for save and global files when the script names none\n"
          "  --audio-out FILE   write everything the mixer plays to a WAV file\n"
+         "  --plugin-dir DIR   look here for plug-ins the game folder does not hold\n"
+         "                     (default: $KALVORET_PLUGIN_DIR)\n"
          "author tools:\n"
          "  --check            check the script without running it; findings as FILE:LINE: message\n"
          "  --autoplay[=SEED]  play unattended: click through text, choose options and buttons at\n"
@@ -60,6 +62,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     else if (a == "--exit-after") number(&o.exit_after_ms);
     else if (a == "--save-dir") value(&o.save_dir);
     else if (a == "--audio-out") value(&o.audio_out);
+    else if (a == "--plugin-dir") value(&o.plugin_dir);
     else if (a == "--check") o.check = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a.rfind("--autoplay=", 0) == 0) {

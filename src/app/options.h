@@ -21,6 +21,7 @@ struct Options {
   bool autoplay = false;      // `--autoplay[=SEED]`: unattended play with random choices
   uint32_t autoplay_seed = 1;
   std::string coverage_file;  // `--coverage FILE`: per-label coverage of an autoplay run
+  std::string plugin_dir;     // `--plugin-dir DIR`: plug-ins not in the game folder are looked for here
 };
 
 struct ParsedOptions {

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,7 +42,7 @@ void reinit_pass(Engine& e) {
   e.script.user_command_set.clear();
   e.vars.lower.fill(-1);
   e.vars.upper.fill(-1);
-  std::srand(e.platform.now_ms());
+  e.random.seed(e.platform.now_ms());
   lifecycle_reinit_defaults(e);
 
   int old_w = e.app.screen_w, old_h = e.app.screen_h;
@@ -129,12 +130,17 @@ int run_engine(Engine& e, std::optional<ScriptError>* error_out) {
         if (e.app.quit) break;
       }
     } catch (const ScriptError& err) {
+      status = 1;
       if (error_out) error_out->emplace(err);
       show_error_report(e, err);
-      status = 1;
     }
   } catch (const EngineExit& ex) {
     status = ex.status;
+  } catch (const std::exception& ex) {
+    // Any other failure still ends through the exit sequence: the global files are written and the
+    // temporary folder is removed.
+    std::fprintf(stderr, "kalvoret: %s\n", ex.what());
+    status = 1;
   }
   exit_sequence(e);
   return status;

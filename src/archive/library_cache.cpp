@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/engine.h"
 #include "archive/ascii.h"
 #include "archive/file_resolver.h"
@@ -43,7 +46,48 @@ void* dlopen_path(const std::string& path, std::string& error) {
   return h;
 }
 
-// Loads from the game folder only: a plug-in name never reaches the system's library search path.
+// The folder given by --plugin-dir, else by KALVORET_PLUGIN_DIR; empty when neither is set.
+std::string plugin_folder(const Engine& e) {
+  if (!e.options.plugin_dir.empty()) return e.options.plugin_dir;
+  const char* env = std::getenv("KALVORET_PLUGIN_DIR");
+  return env ? env : "";
+}
+
+// The last component of a script-given name, split as inside_game_folder splits it.
+std::string_view file_part(const Engine& e, std::string_view name) {
+  size_t start = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (size_t n = e.codepage.char_length(name, i); n > 1) {
+      i += n - 1;
+      continue;
+    }
+    if (name[i] == '/' || name[i] == '\\') start = i + 1;
+  }
+  return name.substr(start);
+}
+
+// A plug-in the game folder does not hold is looked for, by its file name alone and in any letter
+// case, in the plug-in folder the person running the engine named: the sample plug-ins stay in the
+// build's own folder.
+std::optional<std::string> in_plugin_folder(const Engine& e, std::string_view name) {
+  const std::string folder = plugin_folder(e);
+  if (folder.empty()) return std::nullopt;
+  const std::string file = ascii_lower(e.codepage.to_utf8(file_part(e, name)));
+  if (file.empty()) return std::nullopt;
+  std::vector<std::string> candidates;
+  if (ends_with_dll(file)) candidates.push_back(file.substr(0, file.size() - 4) + ".so");
+  candidates.push_back(file);
+  for (const std::string& c : candidates) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (ascii_lower(it->path().filename().string()) == c && it->is_regular_file(ec)) return it->path().string();
+    }
+  }
+  return std::nullopt;
+}
+
+// Loads from the game folder, then from the plug-in folder: a plug-in name never reaches the system's
+// library search path.
 void* open_library(Engine& e, std::string_view name, std::string& error) {
   if (!inside_game_folder(e, name)) {
     error = "the name leaves the game folder";
@@ -54,6 +98,7 @@ void* open_library(Engine& e, std::string_view name, std::string& error) {
     if (auto path = resolve_game_file(e, so)) return dlopen_path(*path, error);
   }
   if (auto path = resolve_game_file(e, name)) return dlopen_path(*path, error);
+  if (auto path = in_plugin_folder(e, name)) return dlopen_path(*path, error);
   error = "no such file in the game folder";
   return nullptr;
 }

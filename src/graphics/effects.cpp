@@ -334,8 +334,8 @@ void quake(Engine& e, int32_t amplitude, int32_t ms) {
   Surface frame = e.graphics.display;
   for (int32_t i = 0; i < ms / 100; ++i) {
     const uint32_t start = e.platform.now_ms();
-    const int32_t dx = amplitude * (std::rand() % 7 - 3);
-    const int32_t dy = amplitude * (std::rand() % 7 - 3);
+    const int32_t dx = amplitude * (int32_t(e.random() % 7) - 3);
+    const int32_t dy = amplitude * (int32_t(e.random() % 7) - 3);
     show_shifted(e, frame, dx, dy);
     pump_waiting(e);
     while (e.platform.now_ms() - start < 100) e.platform.sleep_ms(1);

@@ -40,7 +40,7 @@ struct Load {
   bool blank_missing;
   bool missing_skipped = false;  // a missing picture was passed over under JPEG mode or `noloaderror`
 
-  bool suppressed() const { return e.images.jpeg_mode || e.images.no_load_error; }
+  bool suppressed() const { return e.images.jpeg_mode || e.script.modes.noloaderror; }
 };
 
 // Deletes a file produced for one load when the load ends, whichever way it ends.

@@ -8,7 +8,6 @@ namespace kv {
 struct ImageState {
   int32_t default_trans_mode = 0;  // `transmode`; back to leftup in every initialisation pass
   bool jpeg_mode = false;          // `jpegmode`: a missing picture is retried as .jpg; never turned off
-  bool no_load_error = false;      // `noloaderror`: missing pictures are skipped, not reported
   bool missing_as_blank = false;   // the engine's own loads: a missing picture becomes a blank 2 x 2
   bool jpeg_in_memory = true;      // off for the rest of the run after an in-memory decode failed
 };

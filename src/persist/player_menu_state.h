@@ -45,7 +45,6 @@ struct RightClickMenuState {
   std::string slot_word = "\x82\xB5\x82\xA8\x82\xE8";           // "しおり"
   int32_t slots = 9;
   bool in_progress = false;   // no second menu while one is open
-  bool from_systemcall = false;
   bool just_loaded = false;   // a game was loaded by the menu; the interrupted wait's caller clears it
   // The text layers as they were when the menu opened.
   Surface colour_backup;

@@ -114,7 +114,7 @@ bool load_game(Engine& e, int32_t slot) {
   sc.pos = pos;
   // The loaded call stack holds no right-click routine and no wait it interrupted.
   sc.rclick_routine_active = false;
-  sc.rclick_interrupted = 0;
+  sc.rclick_interrupted = ScriptState::InterruptedWait::None;
   sc.resume_text.clear();
   sc.resume_pos = -1;
   // The whole screen is composed again and shown at once.

@@ -181,10 +181,6 @@ class Platform {
   bool in_virtual_render_ = false;
 };
 
-struct PlatformOptions {
-  bool headless = false;
-};
-
 // The SDL backend when a display is available and not headless; nullptr when SDL cannot start.
 std::unique_ptr<Platform> make_sdl_platform();
 std::unique_ptr<Platform> make_headless_platform();

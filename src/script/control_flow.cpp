@@ -78,9 +78,10 @@ void cmd_return(Engine& e) {
   if (s.rclick_routine_active) {
     // The right-click routine is over: an interrupted click or page wait of the text starts again.
     s.rclick_routine_active = false;
-    int32_t interrupted = s.rclick_interrupted;
-    s.rclick_interrupted = 0;
-    if (interrupted == 1 || interrupted == 2) display_text(e, interrupted == 1 ? "@" : "\\");
+    const ScriptState::InterruptedWait interrupted = s.rclick_interrupted;
+    s.rclick_interrupted = ScriptState::InterruptedWait::None;
+    if (interrupted == ScriptState::InterruptedWait::Click) display_text(e, "@");
+    if (interrupted == ScriptState::InterruptedWait::Page) display_text(e, "\\");
   }
 }
 

@@ -138,11 +138,12 @@ struct ScriptState {
   bool custom_cursor = false;  // `mousecursor` set a cursor from a file
 
   // Right-click routine (`rgosub`): its label, whether the right click calls it, and while it runs
-  // which wait it interrupted (0 none, 1 click wait, 2 page wait, 3 selection).
+  // which wait it interrupted (its `return` processes a click or page wait again).
+  enum class InterruptedWait : uint8_t { None, Click, Page, Selection };
   std::string rclick_label;
   bool rclick_gosub = false;
   bool rclick_routine_active = false;
-  int32_t rclick_interrupted = 0;
+  InterruptedWait rclick_interrupted = InterruptedWait::None;
 
   std::vector<ExprItem> expr_arena;
   int32_t reader_depth = 0;  // nesting of the readers (%%%…, ?n[...] inside expressions)

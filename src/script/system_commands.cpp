@@ -158,10 +158,7 @@ void cmd_ctrlalt(Engine& e) { e.app.ctrlalt = true; }
 void cmd_usewheel(Engine& e) { e.script.modes.usewheel = true; }
 void cmd_useescspc(Engine& e) { e.script.modes.useescspc = true; }
 void cmd_nodv(Engine& e) { e.script.modes.nodv = true; }
-void cmd_noloaderror(Engine& e) {
-  e.script.modes.noloaderror = true;
-  e.images.no_load_error = true;
-}
+void cmd_noloaderror(Engine& e) { e.script.modes.noloaderror = true; }
 void cmd_mode_lumiro(Engine& e) { e.script.modes.lumiro = true; }
 void cmd_mode_pelka(Engine& e) { e.script.modes.pelka = true; }
 void cmd_mode_ext(Engine&) {}

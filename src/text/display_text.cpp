@@ -111,9 +111,10 @@ struct LineRun {
     const WaitCursor& c = t.cursors[kind == WaitKind::Page ? 1 : 0];
     int32_t cx = c.relative ? x + c.x : c.x, cy = c.relative ? y + c.y : c.y;
     if (click_wait(e, kind, cx, cy)) {
-      t.interrupted_wait = kind;
       // The right-click routine's `return` processes the wait again.
-      if (e.script.rclick_gosub) e.script.rclick_interrupted = kind == WaitKind::Page ? 2 : 1;
+      if (e.script.rclick_gosub)
+        e.script.rclick_interrupted =
+            kind == WaitKind::Page ? ScriptState::InterruptedWait::Page : ScriptState::InterruptedWait::Click;
       return Flow::Stop;
     }
     return Flow::Continue;

@@ -55,7 +55,7 @@ class SelectionLoop {
     if (options_.empty()) return -1;
     play_voice(e_, lay_.menu ? s_.menu_voices[kMenuEntry] : s_.entry_voice);
     t_.wait_interrupted = false;
-    e_.script.rclick_interrupted = 0;  // as in a click wait: an earlier interrupted wait is behind us
+    e_.script.rclick_interrupted = ScriptState::InterruptedWait::None;  // as in a click wait: an earlier interrupted wait is behind us
     in_.skip_mode = false;
     if (lay_.menu) prepare_menu_screen();
     else show_window();
@@ -245,7 +245,7 @@ class SelectionLoop {
   bool right_click_menu() {
     if (right_click_action(e_)) {
       t_.wait_interrupted = true;
-      if (e_.script.rclick_routine_active) e_.script.rclick_interrupted = 3;
+      if (e_.script.rclick_routine_active) e_.script.rclick_interrupted = ScriptState::InterruptedWait::Selection;
       return true;
     }
     // The menu restored the screen; the options are drawn again and the pointer looked at afresh.

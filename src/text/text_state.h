@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,8 +131,6 @@ struct TextState {
   // The wait a textgosub routine was entered from, completed by `texec`.
   WaitKind textgosub_wait = WaitKind::None;
   bool textgosub_at_line_end = false;
-  // The wait the right-click routine interrupted, processed again by `return`.
-  WaitKind interrupted_wait = WaitKind::None;
   int32_t last_line_chars = 0;  // half the byte length of the last display line (auto mode)
 
   // Waits and modes.
@@ -139,7 +138,6 @@ struct TextState {
   int32_t autoclick_ms = 0;
   int32_t auto_time = 1000;
   int32_t auto_slider_min = 0, auto_slider_max = 0;
-  bool read_skip = true;
   std::string click_voice, page_voice;
   uint32_t timer_base = 0;
   bool wait_interrupted = false;  // the last click wait ended by the right-click menu's action
@@ -152,7 +150,14 @@ struct TextState {
   std::string timer_trap_label;
   uint32_t timer_trap_deadline = 0;
   TrapState timer_trap_state = TrapState::Armed;
-  int32_t* lr_value_target = nullptr;
+  // The variable the next click's value (1 left, -1 right) goes to: a numeric variable or an array
+  // element, by number and place, so a load or a new declaration in between leaves no stale address.
+  struct ClickValueTarget {
+    int32_t var = -1;    // numeric variable, or -1 for an array element
+    int32_t array = -1;  // the array's number
+    size_t offset = 0;   // the element's place in the array's data
+  };
+  std::optional<ClickValueTarget> lr_value_target;
 
   // The string half of the result value `getret` reads (the integer is the script's shared one).
   std::string ret_string;

@@ -150,7 +150,7 @@ void text_game_start(Engine& e) {
   t.trap_label.clear();
   t.timer_trap = false;
   t.timer_trap_label.clear();
-  t.lr_value_target = nullptr;
+  t.lr_value_target.reset();
   e.script.traps_armed = false;
   e.app.input.skip_mode = false;
   e.app.input.auto_mode = false;

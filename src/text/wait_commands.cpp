@@ -225,12 +225,20 @@ void cmd_lr_trap_value(Engine& e) {
   if (c == '%' || c == '?') {
     NumVarRef v = read_num_var(e);
     set_num_var(e, v, 0);
-    e.text.lr_value_target = v.slot;
+    TextState::ClickValueTarget target;
+    target.var = v.var;
+    if (v.var < 0)
+      for (const ArrayVar& a : e.vars.arrays)
+        if (!a.data.empty() && v.slot >= a.data.data() && v.slot < a.data.data() + a.data.size()) {
+          target.array = a.number;
+          target.offset = size_t(v.slot - a.data.data());
+        }
+    e.text.lr_value_target = target;
     return;
   }
   std::string w = c == 0 ? std::string() : read_token(e);
   if (w != "off") script_error(e, "エラー", "getclick命令の引数は数字変数です");
-  e.text.lr_value_target = nullptr;
+  e.text.lr_value_target.reset();
 }
 
 void cmd_setcursor(Engine& e) { set_cursor(e, true); }

@@ -12,6 +12,7 @@
 #include "persist/global_files.h"
 #include "persist/lookback.h"
 #include "persist/rmenu.h"
+#include "script/arrays.h"
 #include "script/loader.h"
 #include "sound/sound.h"
 #include "text/glyph.h"
@@ -79,7 +80,7 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
   t.wait_interrupted = false;
   // A wait a right-click routine interrupted earlier is behind the script now: the routine's `return`
   // must not bring it back (the routine may have jumped away, or its text waited since).
-  e.script.rclick_interrupted = 0;
+  e.script.rclick_interrupted = ScriptState::InterruptedWait::None;
   while (pump_once(e)) {
   }
   drop_pending_releases(e);
@@ -250,9 +251,15 @@ void check_traps(Engine& e) {
 }
 
 void trap_click_release(Engine& e, bool right) {
-  if (e.text.lr_value_target) {
-    *e.text.lr_value_target = right ? -1 : 1;
-    e.text.lr_value_target = nullptr;
+  if (!e.text.lr_value_target) return;
+  const TextState::ClickValueTarget target = *e.text.lr_value_target;
+  e.text.lr_value_target.reset();
+  const int32_t value = right ? -1 : 1;
+  if (target.var >= 0) {
+    e.vars.num[size_t(target.var)] = value;
+  } else if (ArrayVar* a = find_array(e, target.array); a && target.offset < a->data.size()) {
+    // The array may have gone with a load or a new game; then the value has nowhere to go.
+    a->data[target.offset] = value;
   }
 }
 

@@ -292,7 +292,7 @@ TEST(ImageLoader, MissingPicturesUnderSuppressionAndBlankMode) {
     load_image(g.e(), blank, "none.bmp", MissingImage::Blank);
     EXPECT_EQ(blank.width, 2) << archives;
     EXPECT_EQ(blank.height, 2);
-    g.e().images.no_load_error = true;
+    g.e().script.modes.noloaderror = true;
     for (const char* spec : {"none.bmp", "none.jpg", "none.png"}) {
       Surface s;
       EXPECT_NO_THROW(load_image(g.e(), s, spec)) << spec << archives;

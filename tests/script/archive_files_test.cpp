@@ -58,7 +58,7 @@ TEST(ArchiveFiles, NoLoadErrorSkipsMissingPictures) {
   EXPECT_EQ(plain.error->title, "ロードエラー");
   auto quiet = run_script("*define\nnoloaderror\ngame\n*start\nlsp 1,\"missing.bmp\",0,0\nend\n");
   EXPECT_TRUE(quiet.ok()) << describe(quiet);
-  EXPECT_TRUE(quiet.engine->images.no_load_error);
+  EXPECT_TRUE(quiet.engine->script.modes.noloaderror);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/sdl/sdl_ui.h"
 
+#include "platform/sdl/imgui_backends.h"
+
 #include <fontconfig/fontconfig.h>
 #include <imgui.h>
-#include <imgui_impl_sdl.h>
-#include <imgui_impl_sdlrenderer.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
