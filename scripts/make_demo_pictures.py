@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the demo game's small pictures (24-bit BMP files) into demo/pics/, and with the path of a
+"""Writes the demo game's small pictures (24-bit BMP files) into demo/pics/ (the projector's slide and
+its planets, the telescope's picture buttons) and its wait marks demo/cursor0.bmp and cursor1.bmp, and with the path of a
 built kalvoret-arc also demo/arc.kva, an archive holding pics\\badge.bmp stored as SPB.
 
 Run from the repository root: python3 scripts/make_demo_pictures.py [build/check/kalvoret-arc]
 """
+import math
 import os
 import struct
 import subprocess
@@ -49,29 +51,69 @@ def badge(x, y):
     return [(250, 210, 60), (250, 250, 250), (90, 200, 230)][band]
 
 
+def star_points(cx, cy, outer, inner, points=5):
+    pts = []
+    for k in range(points * 2):
+        r = outer if k % 2 == 0 else inner
+        a = math.pi * k / points - math.pi / 2
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def inside_polygon(x, y, pts):
+    inside = False
+    for k in range(len(pts)):
+        (x0, y0), (x1, y1) = pts[k], pts[(k + 1) % len(pts)]
+        if (y0 <= y < y1) or (y1 <= y < y0):
+            if x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+                inside = not inside
+    return inside
+
+
 def button(shape, colour):
-    """A picture button of two 96 x 64 cells: the shape on a dark plate, then lit up for the mouse-over
-    cell. The top-left pixel (magenta) is the see-through key colour."""
+    """A picture button of two 96 x 64 cells showing what the telescope can be pointed at: dim on a dark
+    plate, then lit up for the mouse-over cell. The top-left pixel (magenta) is the see-through key."""
+    cluster = [(-18, -8), (-6, -14), (8, -10), (16, 2), (2, 4), (-10, 10), (20, 14)]
+
     def pixel(x, y):
         cell, cx = divmod(x, 96)
         if cx == 0 and y == 0:
             return (255, 0, 255)
         dx, dy = cx - 48, y - 32
-        if shape == "disc":
-            inside = dx * dx + dy * dy < 20 ** 2
-        elif shape == "square":
-            inside = abs(dx) < 18 and abs(dy) < 18
+        if shape == "cluster":
+            inside = any((dx - px) ** 2 + (dy - py) ** 2 < 4 ** 2 for px, py in cluster)
+        elif shape == "planet":
+            inside = dx * dx + dy * dy < 13 ** 2 or (abs(dy + dx * 0.25) < 3 and abs(dx) < 26 and
+                                                     dx * dx + dy * dy > 10 ** 2)
         else:
-            inside = dy > -20 and dy < 18 and abs(dx) * 2 < (dy + 20) * 1.2
+            inside = (dx * dx) / 26 ** 2 + (dy + dx * 0.3) ** 2 / 7 ** 2 < 1 or dx * dx + dy * dy < 6 ** 2
         edge = cx < 3 or cx > 92 or y < 3 or y > 60
         if cell == 1:
             if edge:
-                return (255, 255, 255)
-            return colour if inside else (70, 80, 110)
+                return (255, 236, 170)
+            return colour if inside else (40, 48, 92)
         if edge:
-            return (90, 90, 110)
-        return tuple(c // 2 for c in colour) if inside else (30, 34, 48)
+            return (70, 76, 110)
+        return tuple(c * 2 // 3 for c in colour) if inside else (16, 20, 44)
     return bmp(192, 64, pixel)
+
+
+def cursor(kind):
+    """A wait mark of three 24 x 24 cells that the engine animates beside the text: a twinkling star for
+    a click wait, a small moon that waxes for the end of a page. Magenta (the top-left pixel) is
+    see-through."""
+    def pixel(x, y):
+        cell, cx = divmod(x, 24)
+        dx, dy = cx - 12 + 0.5, y - 12 + 0.5
+        if kind == "star":
+            size = (9, 11, 7)[cell]
+            if inside_polygon(dx, dy, star_points(0, 0, size, size * 0.45)):
+                return (255, 236, 150) if cell != 1 else (255, 255, 220)
+        else:
+            if dx * dx + dy * dy < 8 ** 2 and (dx - 5 + 3 * cell) ** 2 + (dy + 2) ** 2 > 7 ** 2:
+                return (250, 240, 200)
+        return (255, 0, 255)
+    return bmp(72, 24, pixel)
 
 
 def main():
@@ -81,10 +123,13 @@ def main():
         f.write(bmp(160, 120, sky))
     with open(os.path.join(out, "ball.bmp"), "wb") as f:
         f.write(bmp(96, 32, ball))
-    buttons = [("disc", (240, 90, 80)), ("square", (90, 210, 110)), ("triangle", (90, 150, 250))]
+    buttons = [("cluster", (170, 200, 255)), ("planet", (250, 210, 140)), ("galaxy", (230, 190, 255))]
     for k, (shape, colour) in enumerate(buttons, 1):
         with open(os.path.join(out, "button%d.bmp" % k), "wb") as f:
             f.write(button(shape, colour))
+    for name, kind in (("cursor0.bmp", "star"), ("cursor1.bmp", "moon")):
+        with open(os.path.join(out, "..", name), "wb") as f:
+            f.write(cursor(kind))
     if len(sys.argv) > 1:
         with tempfile.TemporaryDirectory() as tmp:
             os.makedirs(os.path.join(tmp, "pics"))

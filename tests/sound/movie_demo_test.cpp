@@ -1,5 +1,5 @@
-// The demo's movie part runs headless with the demo's own movie: whole-window play, then a background
-// movie in the middle of the screen while the script waits.
+// The demo's movies run headless with the demo's own movie: the opening over the whole window, then
+// the keeper's film in the middle of the screen while the script waits.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -20,7 +20,7 @@ TEST(DemoMovie, PlaysOverTheWindowThenInTheBackground) {
     o.files[name] = *bytes;
   }
   o.input = "at 2000 shot " + shots.path() + "/full.png\nat 6000 shot " + shots.path() + "/part.png\n";
-  auto r = run_script(";mode800\n*define\ngame\n*start\nresettimer\ngosub *demo_movie\ngettimer %1\nend\n", o);
+  auto r = run_script(";mode800\n*define\ngame\n*start\nresettimer\ngosub *opening_movie\ngosub *dome_film\ngettimer %1\nend\n", o);
   ASSERT_TRUE(r.ok()) << describe(r);
   // Three seconds of movie, a half-second fade, three and a half seconds of background movie and a
   // half-second fade to black: the fades last their whole duration.
