@@ -23,7 +23,7 @@ TEST(PluginFolder, FoundByNameAfterTheGameFolder) {
       {"upper case and a folder in the name", "sub\\DICE.DLL/3", {}, &plugins, 3},
       {"the game folder's copy comes first", "dice.dll/4", {{"dice.so", fixture_plugin("probe")}}, &plugins, 42},
       {"in neither folder", "dice.dll/4", {}, &empty_plugins, -1},
-      {"a name leaving the game folder", "../dice.dll/4", {}, &plugins, -1},
+      {"a name leaving the game folder", "..\\dice.dll/4", {}, &plugins, -1},
   };
   for (const Case& c : cases) {
     PluginGame game(game_body("exec_dll \"" + c.library + "\"\ngetret %0"), c.in_game);

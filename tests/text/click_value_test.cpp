@@ -9,7 +9,8 @@ namespace {
 
 TEST(ClickValue, TheNextClickSetsTheArmedVariable) {
   RunOptions o;
-  o.input = "at 500 click\nat 1500 rclick\nat 2500 click";
+  // The game starts about 500 ms in (the window shows first): each click falls in the middle of one wait.
+  o.input = "at 1000 click\nat 2000 rclick\nat 3000 click";
   auto r = run_script(game_body("dim ?0[3]\nmov ?0[1],7\nlr_trap_value ?0[1]\nwait 1000\n"
                                 "mov %3,7\nlr_trap_value %3\nwait 1000\n"
                                 "lr_trap_value %4\nlr_trap_value off\nwait 1000\n"
