@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <future>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_command.h"
 #include "support/harness.h"
@@ -84,37 +86,47 @@ TEST(Autoplay, ReportsTheScriptErrorStatus) {
   EXPECT_NE(r.err.find("labels reached"), std::string::npos) << r.err;
 }
 
-// The bundled demo is played from its title to its end: the run ends through the script's `end`
-// (status 0) and reaches every label of the demo. Seed 1 takes every branch: the road choice, the
-// picture buttons (a button and a click beside them) and the final choice (another round, then the
-// end). The same seed takes the same route: two runs of it go side by side to keep the test short.
-TEST(Autoplay, PlaysTheDemoToItsEndReachingEveryLabel) {
+// The bundled demo is played unattended from its title: every run ends through the script (Quit on the
+// title, or the end after the story; status 0), and the same seed takes the same route (the first seed
+// runs twice). The demo's story branches (language, road, telescope, ending), so one seed plays one
+// route: seed 1 plays the Japanese story to its end, seed 2 quits on the title. The runs go side by
+// side to keep the test short.
+TEST(Autoplay, PlaysTheDemoFromItsTitleToItsEnd) {
   const std::string demo = std::string(KV_SOURCE_DIR) + "/demo";
-  TempDir out1, out2;  // coverage and the player's files stay out of the source tree
-  auto play = [&](const TempDir& out) {
-    return autoplay(demo, "1", "--save-dir '" + out.path() + "'", out.path());
-  };
-  auto second = std::async(std::launch::async, play, std::cref(out2));
-  Played r = play(out1);
-  Played again = second.get();
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("autoplay seed 1: labels reached"), std::string::npos) << r.err;
-  std::istringstream lines(r.coverage);
-  std::string line;
-  size_t labels = 0;
-  while (std::getline(lines, line)) {
-    const size_t star = line.find('*');
-    ASSERT_NE(star, std::string::npos) << line;
-    ++labels;
-    EXPECT_GT(std::stoul(line.substr(0, star)), 0u) << line.substr(star) << " was not reached";
-  }
-  EXPECT_GE(labels, 19u) << r.coverage;
-  // The run ends by the final choice's `end` once, after one more round from the define block.
-  EXPECT_NE(r.coverage.find("\n1 *demo_end\n"), std::string::npos) << r.coverage;
-  EXPECT_NE(r.coverage.find("\n1 *demo_again\n"), std::string::npos) << r.coverage;
+  const std::vector<std::string> seeds = {"1", "2", "1"};
+  std::vector<TempDir> outs(seeds.size());  // coverage and the player's files stay out of the source tree
+  std::vector<std::future<Played>> runs;
+  for (size_t k = 0; k < seeds.size(); ++k)
+    runs.push_back(std::async(std::launch::async, [&, k] {
+      return autoplay(demo, seeds[k], "--save-dir '" + outs[k].path() + "'", outs[k].path());
+    }));
+  std::vector<Played> played;
+  for (auto& run : runs) played.push_back(run.get());
 
-  ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.coverage, r.coverage);
+  std::map<std::string, unsigned long> reached;  // label -> how often, over all seeds
+  for (size_t k = 0; k < seeds.size(); ++k) {
+    const Played& r = played[k];
+    ASSERT_EQ(r.status, 0) << "seed " << seeds[k] << ": " << r.err;
+    EXPECT_NE(r.err.find("autoplay seed " + seeds[k] + ": labels reached"), std::string::npos) << r.err;
+    std::istringstream lines(r.coverage);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t star = line.find('*');
+      ASSERT_NE(star, std::string::npos) << line;
+      reached[line.substr(star)] += std::stoul(line.substr(0, star));
+    }
+    // The run was ended by the script: by Quit on the title or by the end after the story.
+    EXPECT_TRUE(r.coverage.find("\n1 *demo_end\n") != std::string::npos ||
+                r.coverage.find("\n1 *title_quit\n") != std::string::npos)
+        << "seed " << seeds[k] << ":\n" << r.coverage;
+  }
+  // Every label of the demo is listed, whether reached or not.
+  EXPECT_GE(reached.size(), 70u);
+  for (const char* label : {"*title", "*customsel", "*title_quit", "*start_ja", "*ja_story", "*road_choice",
+                            "*ja_hilltop", "*logbook_sums", "*demo_pictures", "*dome_film", "*demo_scene",
+                            "*telescope", "*ja_meteor", "*ja_epilogue", "*snow_end", "*demo_end"})
+    EXPECT_GT(reached[label], 0u) << label << " was not reached";
+  EXPECT_EQ(played.back().coverage, played.front().coverage);
 }
 
 }  // namespace
