@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       };
       // The ink of one line of text: 4 quarters per character cell, left to right. The background
       // is the rectangle's commonest colour; rows that are mostly "ink" are other backgrounds (a
-      // title bar), not text; of the bands of text rows the one with the most ink is the line.
+      // title bar), not text.
       auto profile = [&](int x0, int y0, int x1, int y1) {
         std::vector<int> count(766, 0);
         for (int y = y0; y <= y1; ++y)
@@ -96,24 +96,39 @@ int main(int argc, char** argv) {
           int d = std::abs(lum(x, y) - bg);
           return d > 60 ? d : 0;
         };
+        // Columns that are all "ink" lie outside the box holding the text: the rectangle shrinks to the
+        // run of other columns around its middle.
+        auto outside = [&](int x) {
+          int n_ink = 0;
+          for (int y = y0; y <= y1; ++y) n_ink += ink(x, y) != 0;
+          return n_ink * 10 >= (y1 - y0 + 1) * 9;
+        };
+        int cx = (x0 + x1) / 2, lo = cx, hi = cx;
+        while (lo > x0 && !outside(lo - 1)) --lo;
+        while (hi < x1 && !outside(hi + 1)) ++hi;
+        x0 = lo, x1 = hi;
         int width = x1 - x0 + 1;
         std::vector<long> row(size_t(y1 - y0 + 1), 0);
         std::vector<int> inked(row.size(), 0);
         for (int y = y0; y <= y1; ++y)
           for (int x = x0; x <= x1; ++x)
             if (int v = ink(x, y)) row[size_t(y - y0)] += v, ++inked[size_t(y - y0)];
-        int t = -1, b = -1;
-        long best = 0;
+        // Of the bands of text rows, the line is the one whose ink spans widest (a button's face or a
+        // title is narrower than a line of nine characters).
+        int t = -1, b = -1, best = 0;
+        auto text_row = [&](int r) { return inked[size_t(r)] > 0 && inked[size_t(r)] * 10 < width * 8; };
         for (int y = 0; y < int(row.size());) {
-          auto text_row = [&](int r) { return inked[size_t(r)] > 0 && inked[size_t(r)] * 10 < width * 8; };
           if (!text_row(y)) {
             ++y;
             continue;
           }
           int start = y;
-          long sum = 0;
-          while (y < int(row.size()) && (text_row(y) || (y + 1 < int(row.size()) && text_row(y + 1)))) sum += row[size_t(y++)];
-          if (sum > best) best = sum, t = start + y0, b = y - 1 + y0;
+          while (y < int(row.size()) && (text_row(y) || (y + 1 < int(row.size()) && text_row(y + 1)))) ++y;
+          int l = x1 + 1, r = x0 - 1;
+          for (int yy = start + y0; yy < y + y0; ++yy)
+            for (int x = x0; x <= x1; ++x)
+              if (ink(x, yy)) l = std::min(l, x), r = std::max(r, x);
+          if (r - l + 1 > best) best = r - l + 1, t = start + y0, b = y - 1 + y0;
         }
         std::vector<double> v(size_t(4 * n), 0.0);
         if (t < 0) return v;

@@ -60,7 +60,7 @@ class SdlPlatform final : public Platform {
   // A picture waiting for the next refresh is shown when that refresh falls within the sleep.
   void sleep_ms(uint32_t ms) override {
     const uint64_t end = now_us() + uint64_t(ms) * 1000;
-    while (!dirty_empty() && next_frame_us() < end) {
+    while (frame_waiting() && next_frame_us() < end) {
       uint64_t at = next_frame_us(), now = now_us();
       if (at > now) SDL_Delay(uint32_t((at - now + 999) / 1000));
       render();
@@ -305,7 +305,7 @@ class SdlPlatform final : public Platform {
     }
     // A waiting picture, and the interface's own frames while the player works in it, at most one
     // frame per display refresh.
-    if ((ui_event || !dirty_empty() || (ui_ && ui_->busy())) && now_us() >= next_frame_us()) render();
+    if ((ui_event || frame_waiting() || (ui_ && ui_->busy())) && now_us() >= next_frame_us()) render();
   }
 
  private:
@@ -369,6 +369,9 @@ class SdlPlatform final : public Platform {
   static uint64_t now_us() { return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency(); }
   uint64_t next_frame_us() const { return last_frame_us_ + frame_period_us_; }
   bool dirty_empty() const { return dirty_.w <= 0 || dirty_.h <= 0; }
+  bool showing() const { return window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN); }
+  // A changed picture waits for the next refresh (a hidden window shows nothing, so nothing waits).
+  bool frame_waiting() const { return showing() && !dirty_empty(); }
   // Adds a rectangle of the picture (clipped to it) to the area the next frame uploads.
   void add_dirty(int x, int y, int w, int h) {
     SDL_Rect r{std::max(x, 0), std::max(y, 0), 0, 0};
@@ -465,7 +468,7 @@ class SdlPlatform final : public Platform {
   void render() {
     if (!renderer_ || !texture_ || !ui_) return;
     // A hidden window (the definition block runs before it shows) draws nothing: its pictures wait.
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) return;
+    if (!showing()) return;
     upload_dirty();
     last_frame_us_ = now_us();
     ++frames_shown_;

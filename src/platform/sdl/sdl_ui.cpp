@@ -209,7 +209,7 @@ void SdlUi::walk_menu(const std::vector<MenuItem>& top, Result& r) {
 void SdlUi::close_menus() {
   kb_active_ = false;
   kb_path_.clear();
-  if (ImGui::GetCurrentContext() && ImGui::GetFrameCount() > 0) menus_to_close_ = true;
+  menus_to_close_ = true;
 }
 
 // The pointer as the events tell it. The toolkit's backend reads the global pointer state instead,
@@ -524,15 +524,15 @@ SdlUi::Result SdlUi::draw(const Frame& f) {
   }
   ImGui::NewFrame();
   window_rects_.clear();
-  if (menus_to_close_) {
-    ImGui::ClosePopupToLevel(0, true);
-    menus_to_close_ = false;
-  }
   bool bar = f.bar && f.bar->visible && f.dialog == nullptr;
-  if (bar) walk_menu(f.bar->items, r);
-  else close_menus(), menu_keys_.clear();
+  if (bar) {
+    walk_menu(f.bar->items, r);
+  } else {
+    if (kb_active_) close_menus();
+    menu_keys_.clear();
+  }
   if (menus_to_close_) {
-    ImGui::ClosePopupToLevel(0, true);
+    if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
     menus_to_close_ = false;
   }
   if (f.bar && f.bar->visible && ImGui::BeginMainMenuBar()) {
