@@ -77,6 +77,8 @@ void BM_RealWindow(benchmark::State& state) {
       while (section < s && section < 5) frames_at[++section] = e.platform.frames_shown();
     });
     if (kv::run_engine(e) != 0) state.SkipWithError("the game did not end normally");
+    // `end` follows the last mark at once: the sections not seen by a poll end now.
+    while (section < 5) frames_at[++section] = e.platform.frames_shown();
     const double page_ms = e.vars.num[0], skip_ms = e.vars.num[3], fade_ms = e.vars.num[4];
     state.counters["page_ms"] = page_ms;
     state.counters["page_presents_s"] = page_ms > 0 ? double(frames_at[3] - frames_at[2]) * 1000.0 / page_ms : 0;
