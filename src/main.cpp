@@ -105,7 +105,8 @@ int run_program(int argc, char** argv) {
       return 2;
     }
   }
-  if (opts.single_instance && !kv::acquire_single_instance()) {
+  kv::platform::catch_termination_signals();
+  if (opts.single_instance && !kv::acquire_single_instance(opts.game_dir)) {
     platform->message_box("起動エラー", "同時に二つ実行しないでください", kv::platform::BoxButtons::Ok,
                           kv::platform::BoxIcon::Error);
     return 2;

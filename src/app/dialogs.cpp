@@ -121,6 +121,12 @@ void run_text_speed_dialog(Engine& e) {
 DialogView auto_speed_dialog_view(Engine& e) {
   TextState& t = e.text;
   DialogSlider s = speed_slider("オートモード速度", t.auto_slider_min, t.auto_slider_max, t.auto_time);
+  if (s.min == s.max) {
+    // No range (a game without `automode_time2`): the bar can only show the wait, never move it;
+    // pulling the wait into the empty range would flip every page at once in automatic mode.
+    s.enabled = false;
+    return one_slider_view("オートモード速度設定", s);
+  }
   int32_t clamped = std::clamp(s.value, s.min, s.max);
   if (clamped != s.value) t.auto_time = s.value = clamped;
   return one_slider_view("オートモード速度設定", s);
@@ -130,7 +136,7 @@ void run_auto_speed_dialog(Engine& e) {
   DialogView view = auto_speed_dialog_view(e);
   run_modal_dialog(e, view, [&](DialogEvent ev) {
     if (ev == DialogEvent::Changed) return false;
-    e.text.auto_time = view.sliders[0].value;
+    if (view.sliders[0].enabled) e.text.auto_time = view.sliders[0].value;
     return true;
   });
 }

@@ -70,7 +70,14 @@ void game_cycle(Engine& e) {
   if (!e.app.window_shown) {
     e.platform.show_window();
     e.app.window_shown = true;
-    e.platform.sleep_ms(500);
+    if (e.platform.capabilities().window) {
+      // The pause lets the new window appear; a real window goes on once it has shown its first
+      // frame (at most the same 500 ms), so the game does not start half a second late.
+      const uint32_t until = e.platform.now_ms() + 500;
+      while (e.platform.frames_shown() == 0 && e.platform.now_ms() < until) e.platform.sleep_ms(5);
+    } else {
+      e.platform.sleep_ms(500);
+    }
   }
   e.platform.start_timer(30);
   while (!e.app.reinit && !e.app.quit) {
@@ -82,6 +89,15 @@ void game_cycle(Engine& e) {
 }
 
 }  // namespace
+
+std::string startup_caption(Engine& e) {
+  // The game's own name (`;gameid`) is the caption until the script sets one; without it the game
+  // folder's name, so the window is never listed untitled.
+  if (!e.script.game_id.empty()) return e.codepage.to_utf8(e.script.game_id);
+  std::string dir = e.app.program_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return fs::path(dir).filename().string();
+}
 
 std::string prepare_folders(Engine& e, const std::string& game_dir) {
   std::error_code ec;
@@ -118,8 +134,7 @@ int run_engine(Engine& e, std::optional<ScriptError>* error_out) {
     try {
       e.script.game_id = peek_game_id(e);
       e.platform.create_window(e.app.screen_w, e.app.screen_h);
-      // The game's own name is the caption until the script sets one.
-      if (!e.script.game_id.empty()) e.platform.set_caption(e.codepage.to_utf8(e.script.game_id));
+      e.platform.set_caption(startup_caption(e));
       if (e.options.exit_after_ms) e.platform.set_exit_after(e.options.exit_after_ms);
       if (e.options.autoclick_ms) e.platform.set_autoclick(e.options.autoclick_ms);
       once_per_process(e);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/pump.h"
+#include "app/window_proc.h"
 #include "script/error_report.h"
 
 namespace kv {
@@ -73,8 +75,32 @@ void debug_trace_variable(Engine& e, std::string_view line) {
 }
 
 void debug_step_check(Engine& e) {
-  if (!e.debug.window.open || !e.debug.window.step) return;
-  e.platform.message_box("ステップ実行", "ステップ実行中", platform::BoxButtons::Ok, platform::BoxIcon::None);
+  platform::DebugView& w = e.debug.window;
+  if (!w.open || !w.step) return;
+  if (!e.platform.capabilities().dialogs) {
+    // Without the window's own controls the step waits for the box, as a scripted answer gives it.
+    e.platform.message_box("ステップ実行", "ステップ実行中", platform::BoxButtons::Ok, platform::BoxIcon::None);
+    return;
+  }
+  // The debug window's step button runs the next command. Meanwhile the game stands still: its clicks
+  // and keys are dropped, while closing the window, the menu and the timer work as ever.
+  w.waiting = true;
+  w.advance = false;
+  struct Done {
+    platform::DebugView& w;
+    ~Done() { w.waiting = w.advance = false; }
+  } done{w};
+  while (w.open && w.step && !w.advance && !e.app.quit) {
+    e.platform.poll();
+    check_exit_deadline(e);
+    platform::Message m;
+    while (e.platform.queue().take(&m)) {
+      using platform::MsgId;
+      if (m.id == MsgId::Close || m.id == MsgId::Command || m.id == MsgId::Timer || m.id == MsgId::Paint)
+        window_proc(e, m);
+    }
+    e.platform.sleep_ms(5);
+  }
 }
 
 }  // namespace kv

@@ -121,6 +121,11 @@ class EffectClock {
       finish_step(e_, begin_, d_);
       return 0;
     }
+    // A frame drawn now would be seen at the window's next refresh: wait for it and draw the level
+    // due then, so no frame is drawn that is never seen (headless, a frame is seen at once).
+    const uint32_t shown_at = e_.platform.next_frame_ms();
+    const uint32_t now_ms = e_.platform.now_ms();
+    if (shown_at > now_ms) e_.platform.sleep_ms(std::min<uint32_t>(shown_at - now_ms, 50));
     int64_t level = 1 + elapsed() * scale_ / d_;
     if (level <= shown) {
       // Level shown + 1 is due once elapsed * scale >= shown * d.

@@ -51,6 +51,7 @@ struct ScreenLine {
   int32_t x = 0, y = 0;
   int32_t right = 0, bottom = 0;  // the hit area ends before these
   bool enabled = true;
+  bool damaged = false;  // a save slot whose file cannot be loaded
 };
 
 // The pointer and key loop both screens share. `on_choose` returns true when the highlighted line
@@ -182,7 +183,7 @@ void screen_backdrop(Engine& e) {
   present_display(e);
 }
 
-std::string slot_line(Engine& e, int32_t i, int32_t slots, bool* exists, std::string* label) {
+std::string slot_line(Engine& e, int32_t i, int32_t slots, bool* exists, std::string* label, bool* damaged) {
   const RightClickMenuState& m = e.persist.menus.rmenu;
   std::string head = m.slot_word;
   if (slots > 9 && i < 9) head += e.codepage.from_utf8("　");
@@ -193,10 +194,13 @@ std::string slot_line(Engine& e, int32_t i, int32_t slots, bool* exists, std::st
   std::string line = head + e.codepage.from_utf8("　");
   SaveSlotInfo info = read_save_slot_info(e, i + 1);
   if (exists) *exists = info.exists && info.readable;
+  if (damaged) *damaged = info.exists && !info.readable;
   if (info.exists) {
     char date[64];
     std::snprintf(date, sizeof date, "%2d月%2d日%2d時%02d分", info.month, info.day, info.hour, info.minute);
     line += e.codepage.from_utf8(full_width(date));
+    // A file that cannot be loaded says so on its line (drawn dimmed), not only when chosen.
+    if (!info.readable) line += e.codepage.from_utf8("　×破損");
   } else {
     line += e.codepage.from_utf8("－－－－－－－－－－－－");
   }
@@ -219,7 +223,7 @@ int32_t save_load_screen(Engine& e, bool save, std::string* label) {
   std::vector<std::string> labels(static_cast<size_t>(slots));
   for (int32_t i = 0; i < slots; ++i) {
     ScreenLine l;
-    l.text = slot_line(e, i, slots, &l.enabled, &labels[size_t(i)]);
+    l.text = slot_line(e, i, slots, &l.enabled, &labels[size_t(i)], &l.damaged);
     loop.lines.push_back(l);
   }
   const int32_t bytes = int32_t(loop.lines[0].text.size());
@@ -238,6 +242,8 @@ int32_t save_load_screen(Engine& e, bool save, std::string* label) {
   int32_t chosen = loop.run(backdrop, [&](int32_t i) {
     if (!save && !loop.lines[size_t(i)].enabled) {
       play_menu_voice(e, loop.look.refuse_voice);
+      // An empty slot only refuses; a damaged one tells the player why nothing happens.
+      if (loop.lines[size_t(i)].damaged) refuse_damaged(e);
       return false;
     }
     play_menu_voice(e, loop.look.decide_voice);

@@ -47,9 +47,9 @@ bool write_slot_files(Engine& e, int32_t slot, std::string_view bytes) {
   return true;
 }
 
-void refuse_damaged(Engine& e) { e.platform.message_box(kDamagedTitle, kDamagedText, platform::BoxButtons::Ok, platform::BoxIcon::Error); }
-
 }  // namespace
+
+void refuse_damaged(Engine& e) { e.platform.message_box(kDamagedTitle, kDamagedText, platform::BoxButtons::Ok, platform::BoxIcon::Error); }
 
 void take_save_point(Engine& e) {
   SaveState& s = e.persist.saves;

@@ -32,6 +32,8 @@ struct SaveSlotInfo {
   int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;  // local time of the last write; year in full
 };
 SaveSlotInfo read_save_slot_info(Engine& e, int32_t slot);
+// The box that says a saved game is damaged and cannot be loaded.
+void refuse_damaged(Engine& e);
 
 // The path of a file in the save folder ("save1.dat", "gloval.sav", ...); see save_paths.h.
 std::string save_path(Engine& e, std::string_view file);

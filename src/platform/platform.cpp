@@ -2,9 +2,38 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 
 namespace kv::platform {
+
+namespace {
+
+volatile std::sig_atomic_t g_termination = 0;
+
+extern "C" void on_termination(int sig) {
+  g_termination = 1;
+  // A second signal while the game is already ending ends the process at once.
+  std::signal(sig, SIG_DFL);
+}
+
+}  // namespace
+
+void catch_termination_signals() {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction sa {};
+    sa.sa_handler = on_termination;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+bool termination_requested() { return g_termination != 0; }
+
+bool Platform::exit_due() {
+  return termination_requested() || (exit_after_ != 0 && now_ms() >= exit_after_);
+}
 
 void Platform::poll() {
   for (Key k : release_next_poll_) set_key(k, false);
@@ -74,10 +103,29 @@ void Platform::post_mouse(MsgId id, int x, int y, int32_t wparam) {
 }
 
 std::optional<std::string> Platform::take_answer() {
-  if (answers_.empty()) return std::nullopt;
+  if (answers_.empty() && !pull_scripted_answer()) return std::nullopt;
   std::string a = answers_.front();
   answers_.erase(answers_.begin());
   return a;
+}
+
+const std::string* Platform::peek_answer() {
+  if (answers_.empty() && !pull_scripted_answer()) return nullptr;
+  return &answers_.front();
+}
+
+bool Platform::pull_scripted_answer() {
+  // In a window the player answers what has no answer yet; without one, a box or dialog stands
+  // still until the input script's next answer arrives, so that answer is its answer, whenever it
+  // is due. Only the answer is taken: the events before it keep their times.
+  if (capabilities().window) return false;
+  for (size_t i = next_event_; i < script_.events.size(); ++i) {
+    if (script_.events[i].kind != InputKind::Answer) continue;
+    answers_.push_back(std::move(script_.events[i].text));
+    script_.events.erase(script_.events.begin() + std::ptrdiff_t(i));
+    return true;
+  }
+  return false;
 }
 
 void Platform::record_box(const std::string& title, const std::string& text) {
@@ -126,6 +174,10 @@ DialogEvent Platform::scripted_dialog_step(DialogView& view) {
     }
     case DialogKind::Text:
       view.text = *a == "empty" ? std::string() : *a;
+      return DialogEvent::Ok;
+    case DialogKind::Message:
+      // "yes" is the first button, "no" the second; "ok" and "cancel" were taken above.
+      view.choice = *a == "no" ? 1 : 0;
       return DialogEvent::Ok;
   }
   return DialogEvent::Abandon;

@@ -51,13 +51,21 @@ class Platform {
   // Window.
   virtual void create_window(int width, int height) = 0;
   virtual void resize_window(int width, int height) = 0;
-  virtual void set_caption(const std::string& utf8) = 0;
+  // The caption is kept here as well, for tests.
+  virtual void set_caption(const std::string& utf8) { caption_ = utf8; }
+  const std::string& caption() const { return caption_; }
   virtual void show_window() {}
   virtual void minimize_window() {}
   virtual void set_fullscreen(bool on) = 0;
   virtual bool fullscreen() const = 0;
   // Copies a rectangle of the display surface to what the window shows.
   virtual void present(const FrameView& frame, int x, int y, int w, int h) = 0;
+  // How many frames the window has shown so far (presents reach the display at most once per
+  // refresh); 0 without a window. For measurements.
+  virtual uint64_t frames_shown() const { return 0; }
+  // When the window shows its next frame (now_ms() clock): a picture drawn for that moment is the
+  // one the player sees. Without a window every present is seen at once: now.
+  virtual uint32_t next_frame_ms() { return now_ms(); }
   // Writes what the window shows now to a PNG file.
   virtual bool save_shot(const std::string& path) = 0;
   virtual void warp_mouse(int /*x*/, int /*y*/) {}
@@ -125,11 +133,16 @@ class Platform {
   bool has_pending_input() const { return next_event_ < script_.events.size() || autoclick_ms_ != 0; }
   // Virtual time at which the run ends as by `end`; 0 = never.
   void set_exit_after(uint32_t ms) { exit_after_ = ms; }
-  bool exit_due() { return exit_after_ != 0 && now_ms() >= exit_after_; }
+  // Also true once a terminating signal arrived (catch_termination_signals): the game ends as
+  // after a confirmed close, without asking.
+  bool exit_due();
   // A left click every `ms` (0 = off).
   void set_autoclick(uint32_t ms) { autoclick_ms_ = ms; next_autoclick_ = ms; }
-  // Answers queued by scripted `answer` events, consumed by message boxes and dialogs.
+  // Answers queued by scripted `answer` events, consumed by message boxes and dialogs in order.
+  // Without a window the next answer of the input script is taken even when it is due later.
   std::optional<std::string> take_answer();
+  // The answer take_answer would give, left in place; nullptr when none.
+  const std::string* peek_answer();
   // Tests: called at every poll with the virtual time, after the due scripted events were queued, to
   // look at the engine in the middle of a wait.
   void set_poll_probe(std::function<void(uint32_t now)> probe) { poll_probe_ = std::move(probe); }
@@ -154,6 +167,7 @@ class Platform {
   MessageQueue queue_;
   std::function<void(uint32_t)> poll_probe_;
   MenuBar menu_bar_;
+  std::string caption_;
   TextFieldView field_;
   bool field_open_ = false;
   std::string field_text_;
@@ -165,6 +179,7 @@ class Platform {
   bool quit_requested_ = false;  // a scripted `quit`: the close confirmation is answered yes
 
  private:
+  bool pull_scripted_answer();
   void deliver(const InputEvent& e);
   void deliver_due_events(uint32_t now);
   InputScript script_;
@@ -180,6 +195,12 @@ class Platform {
   uint64_t virtual_frames_ = 0;
   bool in_virtual_render_ = false;
 };
+
+// SIGTERM, SIGINT and SIGHUP set the termination flag that exit_due reports, instead of killing the
+// process: a desktop logout or a service manager ends the game through its exit sequence (global
+// variables, read history and settings written, temporary folder removed). A second signal kills.
+void catch_termination_signals();
+bool termination_requested();
 
 // The SDL backend when a display is available and not headless; nullptr when SDL cannot start.
 std::unique_ptr<Platform> make_sdl_platform();

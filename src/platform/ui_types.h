@@ -30,15 +30,19 @@ struct DialogSlider {
   bool vertical = false;
 };
 
-enum class DialogKind { Sliders, Choice, Text };
+enum class DialogKind { Sliders, Choice, Text, Message };
+
+// What a message box's icon means; the window shows it as a coloured mark beside the text.
+enum class DialogIcon { None, Info, Warning, Error, Question };
 
 struct DialogView {
   DialogKind kind = DialogKind::Text;
   std::string title;
-  std::string prompt;                 // the label above a text field
+  std::string prompt;                 // the label above a text field; a message box's text
   std::vector<DialogSlider> sliders;  // Sliders
-  std::vector<std::string> choices;   // Choice
-  int32_t choice = 0;
+  std::vector<std::string> choices;   // Choice; a message box's buttons, left to right
+  int32_t choice = 0;                 // the entry chosen; a message box's focused (then pressed) button
+  DialogIcon icon = DialogIcon::None; // Message
   std::string text;                   // Text: the edit field's contents
   std::string ok_label = "OK";
   std::string cancel_label;           // empty: no cancel button (the close box cancels)
@@ -49,7 +53,7 @@ struct DialogView {
 enum class DialogEvent {
   None,     // nothing happened this step
   Changed,  // the player moved a slider or edited the text
-  Ok,
+  Ok,       // a message box: the button `choice` was pressed
   Cancel,   // the cancel button, Escape or the close box
   Abandon,  // no player can answer (headless without a queued answer): end with what is shown
 };
@@ -61,11 +65,16 @@ struct TextFieldView {
 };
 
 // The debug window: the trace of the last command and the step box. The backend draws it while
-// `open` is set and lets the player tick `step` or close it (clearing `open`).
+// `open` is set, beside the game picture (below it in a window), and lets the player tick `step`,
+// press the step button or close it (clearing `open`).
+// In step mode the engine stops after each command with `waiting` set until the player presses the
+// window's step button (`advance`), unticks the step box or closes the window.
 struct DebugView {
   std::string trace;
   bool step = false;
   bool open = false;
+  bool waiting = false;
+  bool advance = false;
 };
 
 }  // namespace kv::platform

@@ -57,6 +57,10 @@ TEST(SettingsDialogs, AutoSpeedDialogStoresTheAutoModeTime) {
       {"automode_time2 100,500,3000\n", "at 0 answer 9999\n", 3000},
       {"automode_time2 100,500,3000\n", "at 0 answer cancel\n", 500},
       {"automode_time2 100,5000,3000\n", "", 3000},  // outside the range: clamped at once
+      // No range (no automode_time2): opening and closing leaves the wait alone, and so does an
+      // answer, as the bar cannot move.
+      {"automode_time 1500\n", "", 1500},
+      {"automode_time 1500\n", "at 0 answer 0\n", 1500},
   };
   for (const auto& c : cases) {
     RunOptions o;
@@ -65,6 +69,15 @@ TEST(SettingsDialogs, AutoSpeedDialogStoresTheAutoModeTime) {
     ASSERT_TRUE(r.ok()) << describe(r);
     EXPECT_EQ(r.engine->text.auto_time, c.time) << c.input;
   }
+}
+
+TEST(SettingsDialogs, AutoSpeedDialogWithoutARangeCannotMove) {
+  auto r = run_script("*define\nautomode_time 1500\ngame\n*start\nend\n");
+  platform::DialogView v = auto_speed_dialog_view(*r.engine);
+  ASSERT_EQ(v.sliders.size(), 1u);
+  EXPECT_FALSE(v.sliders[0].enabled);
+  EXPECT_EQ(v.sliders[0].value, 1500);
+  EXPECT_EQ(r.engine->text.auto_time, 1500);
 }
 
 TEST(SettingsDialogs, VolumeDialogShowsAttenuationsAndStoresThem) {
@@ -123,6 +136,42 @@ TEST(SettingsDialogs, CdDriveDialogStoresTheChoiceOnOk) {
 }
 
 // ---- Message boxes and input dialogs --------------------------------------------------------------
+
+// A box or dialog opened before its answer is due takes it all the same, in order: without a window
+// the game stands still until the input script's next answer comes.
+TEST(MessageBoxes, BoxesAndDialogsTakeTheNextAnswerWheneverItIsQueued) {
+  struct Case {
+    std::string input;
+    int32_t yes, ok;
+    std::string text;
+  } cases[] = {
+      {"at 100 answer no\nat 101 answer cancel\nat 102 answer xyz\n", 0, 0, "xyz"},
+      {"at 0 answer no\nat 500 answer ok\nat 900 answer abc\n", 0, 1, "abc"},
+      {"at 100 answer yes\nat 101 answer cancel\nat 102 answer no\n", 1, 0, "no"},
+  };
+  for (const auto& c : cases) {
+    RunOptions o;
+    o.input = c.input;
+    auto r = run_script(game_body(sjis("yesnobox %1,\"問い\",\"題\"\nokcancelbox %2,\"問い\",\"題\"\n"
+                                       "inputstr $3,\"名前\",10,0\n")),
+                        o);
+    ASSERT_TRUE(r.ok()) << describe(r);
+    EXPECT_EQ(r.num(1), c.yes) << c.input;
+    EXPECT_EQ(r.num(2), c.ok) << c.input;
+    EXPECT_EQ(r.str(3), c.text) << c.input;
+    EXPECT_LT(r.engine->platform.now_ms(), 100u) << "the clock does not wait for the answers' times";
+  }
+}
+
+TEST(MessageBoxes, APlainBoxTakesOnlyAnOkAnswer) {
+  RunOptions o;
+  o.input = "at 300 answer ok\nat 400 answer no\n";
+  auto r = run_script(game_body(sjis("mesbox \"一\",\"題\"\nmesbox \"二\",\"題\"\nyesnobox %1,\"三\",\"題\"\n")), o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(r.num(1), 0);  // the "no" was left for the question
+  ASSERT_EQ(r.boxes().size(), 3u);
+  EXPECT_EQ(r.boxes()[0], "[題] 一");
+}
 
 TEST(InputDialogs, AnswersAreCheckedAndTheDialogAsksAgain) {
   struct Case {

@@ -1,9 +1,15 @@
 // Reads an X11 window dump (xwd) and prints what the real-window tests check: the picture's size,
 // the colour of given pixels ("p X Y" prints "R G B"), and how many pixels of a rectangle are dark
-// ("d X0 Y0 X1 Y1", inclusive, prints the count). Only the 24/32-bit true-colour dumps of xwd.
+// ("d X0 Y0 X1 Y1", inclusive, prints the count), and how alike two lines of text are
+// ("c X0 Y0 X1 Y1 U0 V0 U1 V1 N", prints the correlation x 1000 of the ink of N characters in each
+// rectangle: each line is found by its ink and cut into N cells, each cell into four quarters; the
+// ink is the difference from the rectangle's corner colour, so light-on-dark and dark-on-light text
+// compare). Only the 24/32-bit true-colour dumps of xwd.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -71,6 +77,91 @@ int main(int argc, char** argv) {
         }
       std::printf("%ld\n", dark);
       i += 5;
+    } else if (!std::strcmp(argv[i], "c") && i + 9 < argc) {
+      int n = std::max(1, std::atoi(argv[i + 9]));
+      auto lum = [&](int x, int y) {
+        int r = 0, g = 0, bl = 0;
+        if (x >= 0 && y >= 0 && uint32_t(x) < w && uint32_t(y) < h) pixel(uint32_t(x), uint32_t(y), &r, &g, &bl);
+        return r + g + bl;
+      };
+      // The ink of one line of text: 4 quarters per character cell, left to right. The background
+      // is the rectangle's commonest colour; rows that are mostly "ink" are other backgrounds (a
+      // title bar), not text.
+      auto profile = [&](int x0, int y0, int x1, int y1) {
+        std::vector<int> count(766, 0);
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) ++count[size_t(lum(x, y))];
+        int bg = int(std::max_element(count.begin(), count.end()) - count.begin());
+        auto ink = [&](int x, int y) {
+          int d = std::abs(lum(x, y) - bg);
+          return d > 60 ? d : 0;
+        };
+        // Columns that are all "ink" lie outside the box holding the text: the rectangle shrinks to the
+        // run of other columns around its middle.
+        auto outside = [&](int x) {
+          int n_ink = 0;
+          for (int y = y0; y <= y1; ++y) n_ink += ink(x, y) != 0;
+          return n_ink * 10 >= (y1 - y0 + 1) * 9;
+        };
+        int cx = (x0 + x1) / 2, lo = cx, hi = cx;
+        while (lo > x0 && !outside(lo - 1)) --lo;
+        while (hi < x1 && !outside(hi + 1)) ++hi;
+        x0 = lo, x1 = hi;
+        int width = x1 - x0 + 1;
+        std::vector<long> row(size_t(y1 - y0 + 1), 0);
+        std::vector<int> inked(row.size(), 0);
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x)
+            if (int v = ink(x, y)) row[size_t(y - y0)] += v, ++inked[size_t(y - y0)];
+        // Of the bands of text rows, the line is the one whose ink spans widest (a button's face or a
+        // title is narrower than a line of nine characters).
+        int t = -1, b = -1, best = 0;
+        auto text_row = [&](int r) { return inked[size_t(r)] > 0 && inked[size_t(r)] * 10 < width * 8; };
+        for (int y = 0; y < int(row.size());) {
+          if (!text_row(y)) {
+            ++y;
+            continue;
+          }
+          int start = y;
+          while (y < int(row.size()) && (text_row(y) || (y + 1 < int(row.size()) && text_row(y + 1)))) ++y;
+          int l = x1 + 1, r = x0 - 1;
+          for (int yy = start + y0; yy < y + y0; ++yy)
+            for (int x = x0; x <= x1; ++x)
+              if (ink(x, yy)) l = std::min(l, x), r = std::max(r, x);
+          if (r - l + 1 > best) best = r - l + 1, t = start + y0, b = y - 1 + y0;
+        }
+        std::vector<double> v(size_t(4 * n), 0.0);
+        if (t < 0) return v;
+        int l = x1 + 1, r = x0 - 1;
+        for (int y = t; y <= b; ++y)
+          for (int x = x0; x <= x1; ++x)
+            if (ink(x, y)) l = std::min(l, x), r = std::max(r, x);
+        if (l > r) return v;
+        double cw = double(r - l + 1) / n, mid = (t + b) / 2.0;
+        for (int y = t; y <= b; ++y)
+          for (int x = l; x <= r; ++x) {
+            int c = std::min(n - 1, int((x - l) / cw));
+            int q = (x - l - c * cw >= cw / 2 ? 1 : 0) + (y > mid ? 2 : 0);
+            v[size_t(4 * c + q)] += ink(x, y);
+          }
+        return v;
+      };
+      std::vector<double> a = profile(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]),
+                                      std::atoi(argv[i + 4]));
+      std::vector<double> c = profile(std::atoi(argv[i + 5]), std::atoi(argv[i + 6]), std::atoi(argv[i + 7]),
+                                      std::atoi(argv[i + 8]));
+      double ma = 0, mc = 0;
+      for (size_t k = 0; k < a.size(); ++k) ma += a[k], mc += c[k];
+      ma /= double(a.size()), mc /= double(c.size());
+      double sab = 0, saa = 0, scc = 0;
+      for (size_t k = 0; k < a.size(); ++k) {
+        sab += (a[k] - ma) * (c[k] - mc);
+        saa += (a[k] - ma) * (a[k] - ma);
+        scc += (c[k] - mc) * (c[k] - mc);
+      }
+      double corr = saa > 0 && scc > 0 ? sab / std::sqrt(saa * scc) : 0;
+      std::printf("%d\n", int(std::lround(corr * 1000)));
+      i += 10;
     } else {
       return 2;
     }

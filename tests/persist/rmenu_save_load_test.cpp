@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "persist/menu_test_util.h"
+#include "persist/rmenu_internal.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -58,6 +59,16 @@ TEST(RightClickMenuSaves, DamagedSlotIsListedButNotLoaded) {
   ASSERT_TRUE(r.ok()) << describe(r);
   EXPECT_EQ(r.num(2), 7);
   EXPECT_FALSE(r.engine->persist.saves.loaded);
+  // Chosen, it says why nothing happens; its line carries a mark (and is drawn dimmed).
+  ASSERT_EQ(r.boxes().size(), 1u);
+  EXPECT_EQ(r.boxes()[0], "[エラー] 存档数据已损坏。");
+  bool exists = true, damaged = false;
+  std::string line = slot_line(*r.engine, 0, 9, &exists, nullptr, &damaged);
+  EXPECT_FALSE(exists);
+  EXPECT_TRUE(damaged);
+  EXPECT_NE(line.find(r.engine->codepage.from_utf8("×破損")), std::string::npos);
+  slot_line(*r.engine, 1, 9, &exists, nullptr, &damaged);
+  EXPECT_FALSE(damaged);  // an empty slot is not damaged
 }
 
 }  // namespace

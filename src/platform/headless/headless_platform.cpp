@@ -20,7 +20,6 @@ class HeadlessPlatform final : public Platform {
 
   void create_window(int w, int h) override { frame_.resize(w, h); }
   void resize_window(int w, int h) override { frame_.resize(w, h); }
-  void set_caption(const std::string&) override {}
   void set_fullscreen(bool on) override { fullscreen_ = on; }
   bool fullscreen() const override { return fullscreen_; }
   void present(const FrameView& frame, int x, int y, int w, int h) override { frame_.copy_from(frame, x, y, w, h); }
@@ -37,7 +36,7 @@ class HeadlessPlatform final : public Platform {
     BoxAnswer first = buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
     if (buttons == BoxButtons::Ok) {
       // A plain OK box takes an "ok" answer if one is queued, but does not eat others.
-      if (!answers_.empty() && answers_.front() == "ok") answers_.erase(answers_.begin());
+      if (const std::string* next = peek_answer(); next && *next == "ok") take_answer();
       return BoxAnswer::Ok;
     }
     auto a = take_answer();

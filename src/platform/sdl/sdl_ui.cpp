@@ -2,57 +2,21 @@
 
 #include "platform/sdl/imgui_backends.h"
 
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
+
+#include "platform/sdl/ui_font.h"
 
 namespace kv::platform {
 namespace {
 
 constexpr float kFontSize = 16.0f;
 
-// The file and face index fontconfig gives for the text window's default face (a CJK one).
-bool find_cjk_font(std::string* file, int* index) {
-  if (!FcInit()) return false;
-  FcPattern* p = FcPatternCreate();
-  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>("SimHei"));
-  FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-  FcConfigSubstitute(nullptr, p, FcMatchPattern);
-  FcDefaultSubstitute(p);
-  FcResult result;
-  FcPattern* m = FcFontMatch(nullptr, p, &result);
-  bool ok = false;
-  if (m) {
-    FcChar8* f = nullptr;
-    if (FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch && f) {
-      *file = reinterpret_cast<const char*>(f);
-      *index = 0;
-      FcPatternGetInteger(m, FC_INDEX, 0, index);
-      ok = true;
-    }
-    FcPatternDestroy(m);
-  }
-  FcPatternDestroy(p);
-  return ok;
-}
-
-// Japanese and simplified Chinese characters with the full-width forms: what menus, dialogs and
-// answers hold.
-const ImWchar* cjk_ranges() {
-  static ImVector<ImWchar> ranges = [] {
-    ImFontGlyphRangesBuilder b;
-    ImGuiIO& io = ImGui::GetIO();
-    b.AddRanges(io.Fonts->GetGlyphRangesJapanese());
-    b.AddRanges(io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
-    ImVector<ImWchar> out;
-    b.BuildRanges(&out);
-    return out;
-  }();
-  return ranges.Data;
-}
+bool pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
 }  // namespace
 
@@ -63,9 +27,10 @@ SdlUi::~SdlUi() {
   ImGui::DestroyContext();
 }
 
-bool SdlUi::init(SDL_Window* window, SDL_Renderer* renderer) {
+bool SdlUi::init(SDL_Window* window, SDL_Renderer* renderer, float scale) {
   if (ready_ || !window || !renderer) return ready_;
   renderer_ = renderer;
+  scale_ = scale;
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -75,20 +40,8 @@ bool SdlUi::init(SDL_Window* window, SDL_Renderer* renderer) {
   ImGuiStyle& style = ImGui::GetStyle();
   style.WindowRounding = 2;
   style.FrameBorderSize = 1;
-  std::string file;
-  int index = 0;
-  ImFont* font = nullptr;
-  if (find_cjk_font(&file, &index)) {
-    ImFontConfig cfg;
-    cfg.FontNo = index;
-    cfg.OversampleH = 1;
-    cfg.OversampleV = 1;
-    font = io.Fonts->AddFontFromFileTTF(file.c_str(), kFontSize, &cfg, cjk_ranges());
-  }
-  if (!font) {
-    std::fprintf(stderr, "kalvoret: no CJK font for menus and dialogs; using the built-in face\n");
-    io.Fonts->AddFontDefault();
-  }
+  style.ScaleAllSizes(scale_);
+  add_interface_font(*io.Fonts, kFontSize * scale_);
   // The atlas is built now so the face's size is known before the first frame: the window is sized
   // for the bar before anything is drawn.
   io.Fonts->Build();
@@ -116,6 +69,8 @@ bool SdlUi::process_event(const SDL_Event& e, bool bar_shown) {
     return false;
   }
   ImGui_ImplSDL2_ProcessEvent(&e);
+  track_pointer(e);
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) return menu_key(e, bar_shown);
   switch (e.type) {
     case SDL_MOUSEMOTION: return over_ui(e.motion.x, e.motion.y, bar_shown);
     case SDL_MOUSEBUTTONDOWN:
@@ -128,6 +83,161 @@ bool SdlUi::process_event(const SDL_Event& e, bool bar_shown) {
     case SDL_TEXTINPUT:
     case SDL_TEXTEDITING: return want_text_;
     default: return false;
+  }
+}
+
+// Keyboard access to the menu bar: F10, or Alt pressed and released alone, starts it; while it runs
+// (or a menu opened with the mouse is open) the keys are the menu's, not the game's.
+bool SdlUi::menu_key(const SDL_Event& e, bool bar_shown) {
+  SDL_Keycode k = e.key.keysym.sym;
+  bool down = e.type == SDL_KEYDOWN;
+  bool alt = k == SDLK_LALT || k == SDLK_RALT;
+  bool taken = kb_active_ || popup_open_;
+  if (down && !e.key.repeat) {
+    alt_alone_ = alt && !(e.key.keysym.mod & ~(KMOD_LALT | KMOD_RALT | KMOD_NUM | KMOD_CAPS));
+    if (bar_shown && k == SDLK_F10) {
+      menu_keys_.push_back(k);
+      return true;
+    }
+  }
+  if (!down && alt && alt_alone_ && bar_shown) {
+    alt_alone_ = false;
+    menu_keys_.push_back(SDLK_F10);  // the same as F10: the menu bar takes the keys, or lets them go
+    return true;
+  }
+  if (down && taken) menu_keys_.push_back(k);
+  return taken;
+}
+
+namespace {
+
+// The item at `path` (indices from the top level down); nullptr when the path leads nowhere.
+const MenuItem* item_at(const std::vector<MenuItem>& top, const std::vector<int>& path, size_t depth) {
+  const std::vector<MenuItem>* level = &top;
+  const MenuItem* it = nullptr;
+  for (size_t d = 0; d <= depth && d < path.size(); ++d) {
+    if (path[d] < 0 || size_t(path[d]) >= level->size()) return nullptr;
+    it = &(*level)[size_t(path[d])];
+    level = &it->children;
+  }
+  return it;
+}
+
+}  // namespace
+
+// Walks the menu with the keys pressed since the last frame: Left and Right move along the bar (or
+// close a submenu), Down and Up along a menu, Enter or Right opens a submenu, Enter chooses an item,
+// Escape goes back one level and leaves the bar at the top.
+void SdlUi::walk_menu(const std::vector<MenuItem>& top, Result& r) {
+  std::vector<SDL_Keycode> keys;
+  keys.swap(menu_keys_);
+  for (SDL_Keycode k : keys) {
+    if (k == SDLK_F10) {
+      if (kb_active_ || popup_open_) {
+        close_menus();
+      } else if (!top.empty()) {
+        kb_active_ = true;
+        kb_path_ = {0};
+      }
+      continue;
+    }
+    if (!kb_active_) {
+      // A menu opened with the mouse: Escape closes it.
+      if (k == SDLK_ESCAPE) close_menus();
+      continue;
+    }
+    // The menu may have changed under the walk (a script's own menu put on): start again at the bar.
+    if (top.empty()) {
+      close_menus();
+      break;
+    }
+    if (kb_path_.empty() || !item_at(top, kb_path_, kb_path_.size() - 1)) kb_path_ = {0};
+    size_t depth = kb_path_.size() - 1;
+    const std::vector<MenuItem>& level = depth == 0 ? top : item_at(top, kb_path_, depth - 1)->children;
+    const int n = int(level.size());
+    const MenuItem* cur = item_at(top, kb_path_, depth);
+    int& at = kb_path_[depth];
+    switch (k) {
+      case SDLK_ESCAPE:
+        if (depth == 0) close_menus();
+        else kb_path_.pop_back();
+        break;
+      case SDLK_LEFT:
+        if (depth <= 1) {
+          kb_path_ = {(kb_path_[0] + int(top.size()) - 1) % int(top.size())};
+          if (depth == 1 && top[size_t(kb_path_[0])].popup) kb_path_.push_back(0);
+        } else {
+          kb_path_.pop_back();
+        }
+        break;
+      case SDLK_RIGHT:
+        if (depth > 0 && cur && cur->popup && !cur->children.empty()) {
+          kb_path_.push_back(0);
+        } else {
+          bool was_open = depth >= 1;
+          kb_path_ = {(kb_path_[0] + 1) % int(top.size())};
+          if (was_open && top[size_t(kb_path_[0])].popup) kb_path_.push_back(0);
+        }
+        break;
+      case SDLK_UP:
+        if (depth > 0 && n > 0) at = (at + n - 1) % n;
+        break;
+      case SDLK_DOWN:
+        if (depth == 0) {
+          if (cur && cur->popup && !cur->children.empty()) kb_path_.push_back(0);
+        } else if (n > 0) {
+          at = (at + 1) % n;
+        }
+        break;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+      case SDLK_SPACE:
+        if (!cur) break;
+        if (cur->popup) {
+          if (!cur->children.empty()) kb_path_.push_back(0);
+        } else if (cur->enabled) {
+          r.commands.push_back(cur->id);
+          close_menus();
+        }
+        break;
+      default: break;
+    }
+    if (!kb_active_) break;
+  }
+}
+
+void SdlUi::close_menus() {
+  kb_active_ = false;
+  kb_path_.clear();
+  menus_to_close_ = true;
+}
+
+// The pointer as the events tell it. The toolkit's backend reads the global pointer state instead,
+// which stands still during a drag under remote X sessions and virtual servers (x11vnc, Xvfb): a
+// slider would not follow the drag. Each frame takes the position and the buttons from here.
+void SdlUi::track_pointer(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      pointer_ = ImVec2(float(e.motion.x), float(e.motion.y));
+      pointer_known_ = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      pointer_ = ImVec2(float(e.button.x), float(e.button.y));
+      pointer_known_ = true;
+      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+              : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      if (b < 0) break;
+      buttons_down_[b] = e.type == SDL_MOUSEBUTTONDOWN;
+      // A click shorter than a frame still counts as held for the frame that follows it.
+      if (buttons_down_[b]) buttons_pressed_[b] = true;
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE && !buttons_down_[0] && !buttons_down_[1] && !buttons_down_[2])
+        pointer_known_ = false;
+      break;
+    default: break;
   }
 }
 
@@ -147,22 +257,39 @@ void SdlUi::note_window() {
   window_rects_.push_back({int(p.x), int(p.y), int(s.x + 0.5f), int(s.y + 0.5f)});
 }
 
-bool SdlUi::busy() const { return ready_ && (popup_open_ || want_text_ || want_mouse_ || !held_releases_.empty()); }
+bool SdlUi::busy() const { return ready_ && (popup_open_ || kb_active_ || !menu_keys_.empty() || want_text_ || want_mouse_ || !held_releases_.empty()); }
 
-void SdlUi::draw_menu(const std::vector<MenuItem>& items, bool enabled, Result& r) {
+void SdlUi::draw_menu(const std::vector<MenuItem>& items, bool enabled, Result& r, size_t depth) {
   for (size_t i = 0; i < items.size(); ++i) {
     const MenuItem& m = items[i];
     ImGui::PushID(int(i));
+    // The keyboard's way through the menus: the items on its path are open or highlighted.
+    bool on_path = kb_active_ && depth < kb_path_.size() && kb_path_[depth] == int(i);
+    bool last = on_path && depth + 1 == kb_path_.size();
     if (m.popup) {
-      if (ImGui::BeginMenu(m.text.c_str(), enabled && m.enabled)) {
-        draw_menu(m.children, enabled, r);
+      if (on_path && !last && !ImGui::IsPopupOpen(m.text.c_str())) ImGui::OpenPopup(m.text.c_str());
+      bool open = ImGui::BeginMenu(m.text.c_str(), enabled && m.enabled);
+      if (last) mark_item();
+      if (open) {
+        // A menu the keyboard left closes; one the pointer opened stays.
+        if (kb_active_ && (!on_path || last)) ImGui::CloseCurrentPopup();
+        draw_menu(m.children, enabled, r, depth + 1);
         ImGui::EndMenu();
       }
-    } else if (ImGui::MenuItem(m.text.c_str(), nullptr, m.checked, enabled && m.enabled)) {
-      r.commands.push_back(m.id);
+    } else {
+      if (ImGui::MenuItem(m.text.c_str(), nullptr, m.checked, enabled && m.enabled)) r.commands.push_back(m.id);
+      if (last) mark_item();
     }
     ImGui::PopID();
   }
+}
+
+// Highlights the item just drawn as the keyboard's current one.
+void SdlUi::mark_item() {
+  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(a, b, IM_COL32(40, 100, 210, 70));
+  dl->AddRect(a, b, IM_COL32(40, 100, 210, 255));
 }
 
 DialogEvent SdlUi::draw_dialog(DialogView& v) {
@@ -174,7 +301,7 @@ DialogEvent SdlUi::draw_dialog(DialogView& v) {
   }
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-  if (v.width > 0 && v.height > 0) ImGui::SetNextWindowSize(ImVec2(float(v.width), float(v.height)));
+  if (v.width > 0 && v.height > 0) ImGui::SetNextWindowSize(ImVec2(float(v.width) * scale_, float(v.height) * scale_));
   else flags |= ImGuiWindowFlags_AlwaysAutoResize;
   bool open = true;
   ImGui::SetNextWindowFocus();
@@ -193,7 +320,7 @@ DialogEvent SdlUi::draw_dialog(DialogView& v) {
             ImGui::BeginGroup();
             ImGui::TextUnformatted(s.label.c_str());
             int shown = s.max - (s.value - s.min);
-            if (ImGui::VSliderInt("##bar", ImVec2(48, 160), &shown, s.min, s.max, "")) {
+            if (ImGui::VSliderInt("##bar", ImVec2(48 * scale_, 160 * scale_), &shown, s.min, s.max, "")) {
               s.value = s.max - (shown - s.min);
               ev = DialogEvent::Changed;
             }
@@ -203,7 +330,7 @@ DialogEvent SdlUi::draw_dialog(DialogView& v) {
             ImGui::TextUnformatted(s.label.c_str());
             ImGui::TextUnformatted(s.low_label.c_str());
             ImGui::SameLine();
-            ImGui::SetNextItemWidth(240);
+            ImGui::SetNextItemWidth(240 * scale_);
             if (ImGui::SliderInt("##bar", &s.value, s.min, s.max)) ev = DialogEvent::Changed;
             ImGui::SameLine();
             ImGui::TextUnformatted(s.high_label.c_str());
@@ -215,7 +342,7 @@ DialogEvent SdlUi::draw_dialog(DialogView& v) {
       }
       case DialogKind::Choice: {
         const char* current = v.choice >= 0 && size_t(v.choice) < v.choices.size() ? v.choices[size_t(v.choice)].c_str() : "";
-        ImGui::SetNextItemWidth(240);
+        ImGui::SetNextItemWidth(240 * scale_);
         if (ImGui::BeginCombo("##choice", current)) {
           for (size_t i = 0; i < v.choices.size(); ++i)
             if (ImGui::Selectable(v.choices[i].c_str(), int32_t(i) == v.choice)) v.choice = int32_t(i);
@@ -228,13 +355,14 @@ DialogEvent SdlUi::draw_dialog(DialogView& v) {
         }
         break;
       }
+      case DialogKind::Message: ev = draw_message(v); break;
       case DialogKind::Text: {
         ImGui::TextUnformatted(v.prompt.c_str());
         if (dialog_focus_) {
           ImGui::SetKeyboardFocusHere();
           dialog_focus_ = false;
         }
-        ImGui::SetNextItemWidth(v.field_width > 0 ? float(v.field_width) : 280.0f);
+        ImGui::SetNextItemWidth(v.field_width > 0 ? float(v.field_width) * scale_ : 280.0f * scale_);
         if (ImGui::InputText("##answer", &v.text, ImGuiInputTextFlags_EnterReturnsTrue)) ev = DialogEvent::Ok;
         if (ImGui::IsItemActive()) {
           // The input method's candidate window opens at the field.
@@ -247,10 +375,79 @@ DialogEvent SdlUi::draw_dialog(DialogView& v) {
         break;
       }
     }
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) ev = DialogEvent::Cancel;
+    if (pressed(ImGuiKey_Escape)) ev = DialogEvent::Cancel;
   }
   ImGui::End();
   if (!open) ev = DialogEvent::Cancel;
+  return ev;
+}
+
+// A message box: the icon's mark, the text, and the buttons in a row. The focused button has a
+// heavier frame; the arrow keys and Tab move the focus, Enter presses the focused button, a click
+// presses the one clicked.
+DialogEvent SdlUi::draw_message(DialogView& v) {
+  DialogEvent ev = DialogEvent::None;
+  const float unit = ImGui::GetFontSize();
+  const int n = int(v.choices.size());
+  if (n > 0) {
+    if (pressed(ImGuiKey_LeftArrow) || pressed(ImGuiKey_UpArrow)) v.choice = (v.choice + n - 1) % n;
+    if (pressed(ImGuiKey_RightArrow) || pressed(ImGuiKey_DownArrow) || pressed(ImGuiKey_Tab))
+      v.choice = (v.choice + 1) % n;
+    v.choice = std::clamp(v.choice, 0, n - 1);
+  }
+  ImGui::Spacing();
+  if (v.icon != DialogIcon::None) {
+    struct Mark {
+      ImU32 colour;
+      const char* glyph;
+    };
+    Mark mark = v.icon == DialogIcon::Error     ? Mark{IM_COL32(208, 40, 40, 255), "\xC3\x97"}  // ×
+                : v.icon == DialogIcon::Warning ? Mark{IM_COL32(230, 160, 0, 255), "!"}
+                : v.icon == DialogIcon::Question ? Mark{IM_COL32(40, 100, 210, 255), "?"}
+                                                 : Mark{IM_COL32(40, 100, 210, 255), "i"};
+    const float r = unit * 0.9f;
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    ImVec2 centre(at.x + r, at.y + r);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddCircleFilled(centre, r, mark.colour, 24);
+    ImVec2 gs = ImGui::CalcTextSize(mark.glyph);
+    dl->AddText(ImVec2(centre.x - gs.x / 2, centre.y - gs.y / 2), IM_COL32_WHITE, mark.glyph);
+    ImGui::Dummy(ImVec2(2 * r, 2 * r));
+    ImGui::SameLine(0, unit);
+  }
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + unit * 30);
+  ImGui::TextUnformatted(v.prompt.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  ImGui::Spacing();
+  ImGui::Separator();
+  // The buttons sit at the right, each at least five characters wide.
+  float bw = unit * 5;
+  for (const std::string& b : v.choices) bw = std::max(bw, ImGui::CalcTextSize(b.c_str()).x + unit);
+  float row = bw * float(n) + ImGui::GetStyle().ItemSpacing.x * float(std::max(0, n - 1));
+  float room = ImGui::GetContentRegionAvail().x;
+  if (room > row) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - row);
+  for (int i = 0; i < n; ++i) {
+    if (i) ImGui::SameLine();
+    bool focused = i == v.choice;
+    if (focused) {
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+      ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(40, 100, 210, 255));
+    }
+    ImGui::PushID(i);
+    if (ImGui::Button(v.choices[size_t(i)].c_str(), ImVec2(bw, 0))) {
+      v.choice = i;
+      ev = DialogEvent::Ok;
+    }
+    ImGui::PopID();
+    if (focused) {
+      ImGui::PopStyleColor();
+      ImGui::PopStyleVar();
+    }
+  }
+  if (ev == DialogEvent::None && n > 0 && (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter)))
+    ev = DialogEvent::Ok;
   return ev;
 }
 
@@ -280,14 +477,25 @@ void SdlUi::draw_field(const Frame& f) {
   ImGui::PopStyleVar();
 }
 
-void SdlUi::draw_debug(DebugView& d) {
-  ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos(ImVec2(8, io.DisplaySize.y - 208), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(std::min(io.DisplaySize.x - 16, 480.0f), 200), ImGuiCond_FirstUseEver);
+// The debug panel fills its own strip below the picture: the trace never hides the text window.
+// Its step button runs the next command while step mode holds the engine.
+void SdlUi::draw_debug(DebugView& d, const SDL_Rect& at) {
+  ImGui::SetNextWindowPos(ImVec2(float(at.x), float(at.y)));
+  ImGui::SetNextWindowSize(ImVec2(float(at.w), float(at.h)));
   bool open = true;
-  if (ImGui::Begin("デバッグウィンドウ", &open, ImGuiWindowFlags_NoSavedSettings)) {
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                           ImGuiWindowFlags_NoCollapse;
+  if (ImGui::Begin("デバッグウィンドウ", &open, flags)) {
     note_window();
     ImGui::Checkbox("ステップ実行", &d.step);
+    ImGui::SameLine();
+    if (!d.waiting) ImGui::BeginDisabled();
+    if (ImGui::Button("次へ") || (d.waiting && pressed(ImGuiKey_Space) && ImGui::IsWindowHovered())) d.advance = true;
+    if (!d.waiting) ImGui::EndDisabled();
+    if (d.waiting) {
+      ImGui::SameLine();
+      ImGui::TextUnformatted("ステップ実行中");
+    }
     ImGui::InputTextMultiline("##trace", &d.trace, ImVec2(-1, -1), ImGuiInputTextFlags_ReadOnly);
   }
   ImGui::End();
@@ -306,14 +514,33 @@ SdlUi::Result SdlUi::draw(const Frame& f) {
   if (f.field_open && !want_text_) field_focus_ = true;
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  {
+    ImGuiIO& io = ImGui::GetIO();
+    if (pointer_known_) io.MousePos = pointer_;
+    for (int b = 0; b < 3; ++b) {
+      io.MouseDown[b] = buttons_down_[b] || buttons_pressed_[b];
+      buttons_pressed_[b] = false;
+    }
+  }
   ImGui::NewFrame();
   window_rects_.clear();
+  bool bar = f.bar && f.bar->visible && f.dialog == nullptr;
+  if (bar) {
+    walk_menu(f.bar->items, r);
+  } else {
+    if (kb_active_) close_menus();
+    menu_keys_.clear();
+  }
+  if (menus_to_close_) {
+    if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+    menus_to_close_ = false;
+  }
   if (f.bar && f.bar->visible && ImGui::BeginMainMenuBar()) {
-    draw_menu(f.bar->items, f.dialog == nullptr, r);
+    draw_menu(f.bar->items, f.dialog == nullptr, r, 0);
     ImGui::EndMainMenuBar();
   }
   if (f.field_open && f.field_text) draw_field(f);
-  if (f.debug && f.debug->open) draw_debug(*f.debug);
+  if (f.debug && f.debug->open) draw_debug(*f.debug, f.debug_rect);
   if (f.dialog) {
     // Everything behind a modal dialog is dimmed.
     ImGuiIO& io = ImGui::GetIO();

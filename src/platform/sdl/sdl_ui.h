@@ -3,6 +3,7 @@
 // fontconfig, so Japanese and Chinese menu items and answers show.
 #pragma once
 #include <SDL.h>
+#include <imgui.h>
 
 #include <string>
 #include <vector>
@@ -18,10 +19,13 @@ class SdlUi {
   SdlUi(const SdlUi&) = delete;
   SdlUi& operator=(const SdlUi&) = delete;
 
-  bool init(SDL_Window* window, SDL_Renderer* renderer);
+  // `scale` is the display's scale factor: the face and every size grow with it.
+  bool init(SDL_Window* window, SDL_Renderer* renderer, float scale = 1.0f);
   bool ready() const { return ready_; }
   // Height of the menu bar in window pixels.
   int bar_height() const { return bar_height_; }
+  // Height of the debug panel in window pixels.
+  int debug_height() const { return int(12.5f * float(bar_height_)); }
 
   // Hands an event to the interface; true when the interface takes it (the game does not see it).
   bool process_event(const SDL_Event& e, bool bar_shown);
@@ -40,6 +44,7 @@ class SdlUi {
     std::string* field_text = nullptr;
     float field_scale = 1;  // window pixels per game pixel
     DebugView* debug = nullptr;
+    SDL_Rect debug_rect{};  // where the debug panel goes
   };
   struct Result {
     std::vector<int32_t> commands;  // menu items chosen
@@ -49,19 +54,31 @@ class SdlUi {
   Result draw(const Frame& f);
 
  private:
-  void draw_menu(const std::vector<MenuItem>& items, bool enabled, Result& r);
+  void draw_menu(const std::vector<MenuItem>& items, bool enabled, Result& r, size_t depth);
+  void mark_item();
+  bool menu_key(const SDL_Event& e, bool bar_shown);
+  void walk_menu(const std::vector<MenuItem>& top, Result& r);
+  void close_menus();
   DialogEvent draw_dialog(DialogView& v);
+  DialogEvent draw_message(DialogView& v);
   void draw_field(const Frame& f);
-  void draw_debug(DebugView& d);
+  void draw_debug(DebugView& d, const SDL_Rect& at);
   // Whether the pointer at window pixel (x, y) is the interface's rather than the game's.
   bool over_ui(int x, int y, bool bar_shown) const;
+  void track_pointer(const SDL_Event& e);
   // Records the current window's rectangle as taking the pointer.
   void note_window();
 
   SDL_Renderer* renderer_ = nullptr;
   bool ready_ = false;
+  float scale_ = 1.0f;
   int bar_height_ = 0;
   bool popup_open_ = false;
+  bool kb_active_ = false;          // the keyboard walks the menu bar
+  std::vector<int> kb_path_;        // its place: an index per level, the last one highlighted
+  std::vector<SDL_Keycode> menu_keys_;  // keys for the menu since the last frame
+  bool alt_alone_ = false;          // Alt went down with no other key: its release starts the walk
+  bool menus_to_close_ = false;
   bool dialog_drawn_ = false;
   bool want_mouse_ = false;
   bool drag_ = false;
@@ -70,6 +87,10 @@ class SdlUi {
   bool dialog_focus_ = false;  // the dialog's field gets the keyboard on its first frame
   bool field_focus_ = false;
   std::string dialog_title_;
+  ImVec2 pointer_{-1, -1};        // the pointer's last position the events told, window pixels
+  bool pointer_known_ = false;
+  bool buttons_down_[3] = {};     // left, right, middle as the events left them
+  bool buttons_pressed_[3] = {};  // went down since the last frame
   std::vector<SDL_Scancode> pressed_since_frame_;  // keys that went down since the last frame
   std::vector<SDL_Event> held_releases_;           // their releases, handed over after the next frame
 };
