@@ -5,6 +5,9 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "script/codepage.h"
 #include "support/harness.h"
 
@@ -92,6 +95,40 @@ TEST(TranslatedScreens, TitleButtonsAndMenuCaptionsShowEveryLetter) {
   for (int half = 0; half < 4; ++half)
     EXPECT_GT(m.ink(left + 13 * half, top + 28, left + 13 * half + 13, top + 28 + 26), 5) << "Save " << half;
   EXPECT_EQ(m.ink(left + 13 * 7 + 2, top, left + 13 * 9, top + 3 * 28), 0);
+}
+
+// Lit columns of a band of rows: the leftmost and the rightmost.
+std::pair<int, int> ink_extent(const Shot& s, int y0, int y1) {
+  int left = s.w, right = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < s.w; ++x)
+      if (s.lit(x, y)) left = std::min(left, x), right = std::max(right, x);
+  return {left, right};
+}
+
+// A UTF-8 game's menu captions and save screen are centred by cells, not by bytes.
+TEST(TranslatedScreens, UtfMenusAreCentred) {
+  TempDir dir;
+  const std::string menu = dir.path() + "/menu.png", save = dir.path() + "/save.png";
+  RunOptions o;
+  o.codepage = 65001;
+  o.input = "at 1300 rclick\nat 1500 shot " + menu + "\nat 1600 rclick\nat 1700 click\n" +
+            "at 2000 shot " + save + "\nat 2100 rclick\n";
+  auto r = run_script("*define\nrmenu \"セーブ\",save,\"ロード\",load\ngame\n*start\ntextspeed 0\n"
+                      "あ@\nsystemcall save\nend\n",
+                      o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  const Shot m = read_shot(menu), sv = read_shot(save);
+  ASSERT_EQ(m.w, 640);
+  ASSERT_EQ(sv.w, 640);
+  // The two captions lie in the two lines around the middle.
+  auto [ml, mr] = ink_extent(m, 240 - 28, 240 + 28);
+  ASSERT_LT(ml, mr);
+  EXPECT_LE(std::abs(ml + mr - 640), 8) << ml << ".." << mr;
+  // The slot lines of the save screen.
+  auto [sl, sr] = ink_extent(sv, 200, 300);
+  ASSERT_LT(sl, sr);
+  EXPECT_LE(std::abs(sl + sr - 640), 30) << sl << ".." << sr;
 }
 
 }  // namespace
