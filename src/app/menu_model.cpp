@@ -1,14 +1,12 @@
 #include "app/menu_model.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 #include "app/engine.h"
 #include "app/window_proc.h"
 #include "script/error_report.h"
+#include "text/font.h"
 
 namespace kv {
 namespace {
@@ -129,38 +127,6 @@ std::vector<MenuItem> default_menu(const std::vector<std::string>& fonts_utf8) {
   };
 }
 
-const std::vector<std::string>& installed_cjk_fonts() {
-  // Listing the installed faces takes a while; the list does not change while the program runs.
-  static const std::vector<std::string> fonts = [] {
-    std::vector<std::string> out;
-    if (!FcInit()) return out;
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-    FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pat, os);
-    std::set<std::string> seen;
-    if (set) {
-      for (int i = 0; i < set->nfont; ++i) {
-        FcChar8* fam = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch || !fam) continue;
-        std::string name(reinterpret_cast<const char*>(fam));
-        if (name.empty() || name[0] == '@') continue;
-        seen.insert(name);
-      }
-      FcFontSetDestroy(set);
-    }
-    FcObjectSetDestroy(os);
-    FcPatternDestroy(pat);
-    for (const auto& n : seen) {
-      if (out.size() >= kMaxFonts) break;
-      out.push_back(n);
-    }
-    return out;
-  }();
-  return fonts;
-}
-
 bool menu_item_checked(const Engine& e, int32_t id) {
   const MenuState& m = e.app.menu;
   switch (id) {
@@ -194,7 +160,7 @@ void menu_install(Engine& e) {
   MenuBarState& mb = e.app.menu_bar;
   if (!mb.font_enum_off) {
     mb.fonts.clear();
-    for (const auto& f : installed_cjk_fonts()) mb.fonts.push_back(e.codepage.from_utf8(f));
+    for (const auto& f : installed_faces(game_language(e))) mb.fonts.push_back(e.codepage.from_utf8(f));
     fill_font_menus(mb.items, to_utf8_list(e, mb.fonts));
   }
   mb.installed = true;
@@ -230,7 +196,7 @@ void menu_insert(Engine& e, std::string_view text, std::string_view name, int32_
     // `resetmenu`, but a font item of the script's own menu still lists them).
     m.popup = true;
     std::vector<std::string> names;
-    for (const auto& f : installed_cjk_fonts()) names.push_back(e.codepage.from_utf8(f));
+    for (const auto& f : installed_faces(game_language(e))) names.push_back(e.codepage.from_utf8(f));
     mb.fonts = names;
     m.children = font_items(to_utf8_list(e, names));
   } else if (u == "SUB") {

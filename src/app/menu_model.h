@@ -23,9 +23,6 @@ int32_t menu_command_id(std::string_view name);
 // The built-in main menu with the font list before "デフォルト".
 std::vector<platform::MenuItem> default_menu(const std::vector<std::string>& fonts_utf8);
 
-// Installed fixed-pitch CJK face names (UTF-8), at most kMaxFonts; found once per process.
-const std::vector<std::string>& installed_cjk_fonts();
-
 // Re-initialisation pass: the built-in menu again (the script's menu is made anew by its define block).
 void menu_reinit(Engine& e);
 // After the define block (`game`): the font menu filled unless switched off, and the menu shown.

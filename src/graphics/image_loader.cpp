@@ -311,7 +311,7 @@ void load_once(Engine& e, Surface& s, std::string_view spec_view, bool blank_mis
   report_spec_error(e, p.error);
   apply_tag(e, s, p);
   if (p.text) return render_text(e, s, spec, *p.text);
-  if (e.script.file_log.enabled) e.script.file_log.add(p.file);
+  if (e.script.file_log.enabled) e.script.file_log.add(p.file, e.codepage);
 
   Load L{e, s, blank_missing};
   ProducedFile produced;

@@ -15,6 +15,7 @@
 #include "persist/menu_look.h"
 #include "persist/screen_text.h"
 #include "sound/sound.h"
+#include "text/page_layout.h"
 #include "text/text_window.h"
 
 namespace kv {
@@ -43,38 +44,44 @@ struct Viewer {
   bool older_exists() const { return k < pages(); }
   bool newer_exists() const { return k > 1; }
 
-  // Draws the page text as the display-text processor lays out a page, all at once.
+  // Draws the page text as the display-text processor lays out a page (the same wrapping and
+  // kinsoku rules, ruby over its base where the line spacing leaves room), all at once.
   void draw_text(const std::string& page) {
     const TextWindow& w = t.win;
     const bool vertical = t.cur.orientation == 1;
     ScreenFont f{w.glyph_w, w.glyph_h, w.pitch_x, w.pitch_y, w.bold, w.shadow, vertical};
     const Rect clip = window_rect(e);
     const Rgb colour{uint8_t(v.r), uint8_t(v.g), uint8_t(v.b)};
-    const int32_t per_line = vertical ? w.lines : w.columns;
-    int32_t column = 0, line = 0;
-    for (size_t i = 0; i < page.size();) {
-      uint8_t b1 = uint8_t(page[i]);
-      if (b1 == '\n' || b1 == '\\') {
-        ++line;
-        column = 0;
-        ++i;
-        continue;
+    const PageLayout layout = lay_out_page(e, page, {vertical ? w.lines : w.columns, true});
+    auto cell_x = [&](int32_t line, int32_t halves) {
+      return vertical ? w.origin_x + (w.columns - line - 1) * w.pitch_x : w.origin_x + half_cell_offset(halves, w.pitch_x);
+    };
+    auto cell_y = [&](int32_t line, int32_t halves) {
+      return vertical ? w.origin_y + half_cell_offset(halves, w.pitch_y) : w.origin_y + w.pitch_y * line;
+    };
+    for (const LaidChar& c : layout.chars)
+      draw_screen_cell(e, c.ch.b1, c.ch.b2, cell_x(c.line, c.halves), cell_y(c.line, c.halves), f, colour, clip, c.ch.cp);
+    ScreenFont rf = f;
+    rf.w = t.ruby_w == -1 ? w.glyph_w / 2 : t.ruby_w;
+    rf.h = t.ruby_h == -1 ? w.glyph_h / 2 : t.ruby_h;
+    rf.bold = true;
+    const int32_t room = vertical ? w.pitch_x - w.glyph_w : w.pitch_y - w.glyph_h;
+    for (const LaidRuby& r : layout.rubies) {
+      // Over the base (vertical: right of it), spread evenly along it, where the lines leave room.
+      if ((vertical ? rf.w : rf.h) > room && r.line > 0) continue;
+      const int32_t n = int32_t(e.codepage.width(r.text) + 1) / 2, along = vertical ? rf.h : rf.w;
+      const int32_t base_px = half_cell_offset(r.base_halves, vertical ? w.pitch_y : w.pitch_x);
+      const int32_t slot = std::max(n > 0 ? base_px / n : along, along);
+      const int32_t start = (base_px - n * slot) / 2 + (slot - along) / 2;
+      int32_t x = cell_x(r.line, r.halves), y = cell_y(r.line, r.halves);
+      if (vertical) x += w.glyph_w, y += start;
+      else x += start, y -= rf.h;
+      for (size_t p = 0; p < r.text.size();) {
+        const TextChar ch = text_char_at(e.codepage, r.text, p);
+        p += ch.length;
+        draw_screen_cell(e, ch.b1, ch.b2, x, y, rf, colour, clip, ch.cp);
+        (vertical ? y : x) += slot;
       }
-      uint8_t b2 = i + 1 < page.size() ? uint8_t(page[i + 1]) : 0;
-      const bool utf8 = e.codepage.utf8();
-      // UTF-8: a character outside ASCII fills the cell alone.
-      const DecodedChar wide = utf8 && b1 >= 0x80 ? decode_utf8_at(page, i) : DecodedChar{};
-      if (wide.length) b2 = 0;
-      if (!e.codepage.is_lead(b1) && (b2 == '\n' || b2 == '\\' || (utf8 ? b2 >= 0x80 : e.codepage.is_lead(b2)))) b2 = 0;
-      if (column >= per_line && per_line > 0) {
-        ++line;
-        column = 0;
-      }
-      int32_t x = vertical ? w.origin_x + (w.columns - line - 1) * w.pitch_x : w.origin_x + w.pitch_x * column;
-      int32_t y = vertical ? w.origin_y + w.pitch_y * column : w.origin_y + w.pitch_y * line;
-      draw_screen_cell(e, b1, b2, x, y, f, colour, clip, wide.cp);
-      ++column;
-      i += wide.length ? wide.length : b2 ? 2 : 1;
     }
   }
 

@@ -217,7 +217,7 @@ int32_t save_load_screen(Engine& e, bool save, std::string* label) {
   const int32_t slots = std::clamp(m.slots, 1, kMaxSaveSlots);
   play_menu_voice(e, loop.look.entry_voice);
   const std::string& title = save ? m.save_title : m.load_title;
-  draw_screen_string(e, title, at_least_1(W / 2 - int32_t(title.size()) * w / 4),
+  draw_screen_string(e, title, at_least_1(W / 2 - int32_t(e.codepage.width(title)) * w / 4),
                      at_least_1(H / 2 - (slots / 2 + 1) * p), loop.look.font,
                      Rgb{uint8_t(t.win.text_r), uint8_t(t.win.text_g), uint8_t(t.win.text_b)}, screen_rect(e));
   std::vector<std::string> labels(static_cast<size_t>(slots));
@@ -226,7 +226,7 @@ int32_t save_load_screen(Engine& e, bool save, std::string* label) {
     l.text = slot_line(e, i, slots, &l.enabled, &labels[size_t(i)], &l.damaged);
     loop.lines.push_back(l);
   }
-  const int32_t bytes = int32_t(loop.lines[0].text.size());
+  const int32_t bytes = int32_t(e.codepage.width(loop.lines[0].text));  // in half cells
   const int32_t x = at_least_1(W / 2 - bytes * w / 4);
   const int32_t y0 = at_least_1(H / 2 - (slots / 2 - 1) * p);
   for (int32_t i = 0; i < slots; ++i) {
@@ -260,7 +260,7 @@ int32_t yes_no_box(Engine& e, std::string_view question) {
   const int32_t w = loop.look.font.w, p = loop.look.font.pitch_y;
   const int32_t W = e.app.screen_w, H = e.app.screen_h;
   play_menu_voice(e, loop.look.entry_voice);
-  draw_screen_string(e, question, at_least_1(W / 2 - int32_t(question.size()) * w / 4), at_least_1(H / 2 - p),
+  draw_screen_string(e, question, at_least_1(W / 2 - int32_t(e.codepage.width(question)) * w / 4), at_least_1(H / 2 - p),
                      loop.look.font, Rgb{uint8_t(t.win.text_r), uint8_t(t.win.text_g), uint8_t(t.win.text_b)},
                      screen_rect(e));
   const std::string texts[2] = {e.codepage.from_utf8("はい　"), e.codepage.from_utf8("いいえ")};

@@ -4,6 +4,7 @@
 
 #include "app/engine.h"
 #include "text/font.h"
+#include "text/text_cells.h"
 
 namespace kv {
 
@@ -22,22 +23,14 @@ void draw_screen_cell(Engine& e, uint8_t b1, uint8_t b2, int32_t x, int32_t y, c
 
 void draw_screen_string(Engine& e, std::string_view bytes, int32_t x, int32_t y, const ScreenFont& f, Rgb colour,
                         const Rect& clip) {
+  // A single-byte character takes half a cell, as in display text.
+  int32_t halves = 0;
   for (size_t i = 0; i < bytes.size();) {
-    uint8_t b1 = uint8_t(bytes[i]);
-    uint8_t b2 = i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) : 0;
-    if (e.codepage.utf8() && b1 >= 0x80) {
-      // UTF-8: a character outside ASCII fills the cell.
-      const DecodedChar d = decode_utf8_at(bytes, i);
-      draw_screen_cell(e, b1, 0, x, y, f, colour, clip, d.cp);
-      i += d.length;
-    } else {
-      // A single-byte character shares its cell with the next one unless that one leads a pair.
-      if (!e.codepage.is_lead(b1) && (e.codepage.utf8() ? b2 >= 0x80 : e.codepage.is_lead(b2))) b2 = 0;
-      draw_screen_cell(e, b1, b2, x, y, f, colour, clip);
-      i += b2 ? 2 : 1;
-    }
-    if (f.vertical) y += f.pitch_y;
-    else x += f.pitch_x;
+    const TextChar c = text_char_at(e.codepage, bytes, i);
+    i += c.length;
+    const int32_t along = half_cell_offset(halves, f.vertical ? f.pitch_y : f.pitch_x);
+    draw_screen_cell(e, c.b1, c.b2, f.vertical ? x : x + along, f.vertical ? y + along : y, f, colour, clip, c.cp);
+    halves += c.halves();
   }
 }
 

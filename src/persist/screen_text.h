@@ -24,8 +24,8 @@ struct ScreenFont {
 // lies wholly inside `clip`.
 void draw_screen_cell(Engine& e, uint8_t b1, uint8_t b2, int32_t x, int32_t y, const ScreenFont& f, Rgb colour,
                       const Rect& clip, char32_t wide = 0);
-// Draws a one-line string from (x, y), one cell per double-byte character or pair of single-byte
-// characters, each cell `f.pitch_x` further right.
+// Draws a one-line string from (x, y): a double-byte character takes a whole cell (`f.pitch_x`), a
+// single-byte character half of one.
 void draw_screen_string(Engine& e, std::string_view bytes, int32_t x, int32_t y, const ScreenFont& f, Rgb colour,
                         const Rect& clip);
 // The whole screen as a clip rectangle.

@@ -305,6 +305,7 @@ void apply_state(Engine& e, const SaveData& d, int32_t slot) {
   }
   t.cur.column = 0;
   t.cur.line = 0;
+  t.cur.half = false;
   if (w.colour == -1 && !w.image_spec.empty()) load_image(e, w.image, w.image_spec, MissingImage::Blank);
   else w.image.release();
   clear_text_layers(e);

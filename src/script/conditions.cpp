@@ -68,8 +68,8 @@ bool holds(Compare op, int order) {
     if (name != (file ? "fchk" : "lchk")) bad_condition(e);
     if (s.define_mode)
       script_error(e, "エラー", file ? "fchk条件式は、定義ブロックでは使えません。" : "lchk条件式は、定義ブロックでは使えません。");
-    if (file) return s.file_log.contains(read_string(e));
-    return s.label_log.contains(read_label(e));
+    if (file) return s.file_log.contains(read_string(e), e.codepage);
+    return s.label_log.contains(read_label(e), e.codepage);
   }
   std::string left = read_string(e);
   Compare op = read_operator(e);

@@ -6,13 +6,50 @@
 #include "script/display_line.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/engine.h"
+#include "script/command_table.h"
 #include "script/readers.h"
 #include "script/token.h"
 #include "script/utility.h"
 
 namespace kv {
+
+bool english_display_line(const Engine& e, int32_t pos) {
+  if (!e.text.english || pos < 0 || size_t(pos) >= e.script.buffer.size()) return false;
+  const char* p = e.script.buffer.c_str() + pos;
+  if (*p == '>' || *p == '"') return true;
+  if (!std::isalpha(static_cast<unsigned char>(*p))) return false;
+  // The word as the token reader takes a command name (case folded).
+  std::string word;
+  while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_')
+    word += char(std::tolower(static_cast<unsigned char>(*p++)));
+  const ScriptState& s = e.script;
+  return !find_command(word) && !s.user_command_set.count(word) && !e.vars.num_alias_index.count(word) &&
+         !e.vars.str_alias_index.count(word);
+}
+
+bool in_backquote_segment(const Engine& e, int32_t pos) {
+  const std::string& buf = e.script.buffer;
+  if (pos <= 0 || size_t(pos) > buf.size()) return false;
+  size_t p = buf.rfind('\n', size_t(pos) - 1);
+  p = p == std::string::npos ? 0 : p + 1;
+  while (p < size_t(pos) && (buf[p] == ' ' || buf[p] == '\t')) ++p;
+  bool inside = false, braces = false;
+  // An English line is single-byte text from its start; its `>` is not part of the text.
+  if (p < size_t(pos) && english_display_line(e, int32_t(p))) {
+    inside = true;
+    if (buf[p] == '>') ++p;
+  }
+  while (p < size_t(pos)) {
+    const char c = buf[p];
+    if (c == '{' || c == '}') braces = c == '{';
+    else if (c == '`' && !braces) inside = !inside;
+    p += std::max<size_t>(1, e.codepage.multibyte_length(buf.c_str(), p));
+  }
+  return inside;
+}
 
 std::string collect_display_line(Engine& e, bool single_byte) {
   ScriptState& s = e.script;
@@ -39,6 +76,15 @@ std::string collect_display_line(Engine& e, bool single_byte) {
   }
   s.resume_text.clear();
   s.resume_pos = -1;
+  // Backquotes open and close single-byte segments anywhere in the line. Where the line is read
+  // from the middle (the rest of a line after a wait's subroutine), the segment the position lies in
+  // decides; a backquote in front tells the text side when that differs from what it was told.
+  const bool segment = in_backquote_segment(e, s.pos);
+  if (segment != single_byte) {
+    spans.push_back({uint32_t(line.size()), uint32_t(line.size() + 1), s.pos, s.pos, false});
+    line += '`';
+    single_byte = segment;
+  }
 
   // Blanks that an expansion's reader passed over belong to the text of a single-byte line.
   auto keep_blanks = [&](int32_t at) {
@@ -57,6 +103,10 @@ std::string collect_display_line(Engine& e, bool single_byte) {
       s.pos += int32_t(n);
     } else if (c == '{' || c == '}') {
       in_braces = c == '{';
+      line += char(c);
+      ++s.pos;
+    } else if (c == '`' && !in_braces) {
+      single_byte = !single_byte;
       line += char(c);
       ++s.pos;
     } else if (in_braces) {

@@ -239,7 +239,7 @@ void jump_to_label(Engine& e, std::string_view name) {
   int32_t p = find_label(e, name);
   if (p < 0) script_error(e, "ラベルエラー", "ラベル*" + script_text(e, name) + "は存在しません");
   e.script.pos = p;
-  e.script.label_log.add(name);
+  e.script.label_log.add(name, e.codepage);
   if (e.options.autoplay) {
     std::string lower(name);
     for (char& c : lower) c = char(std::tolower((unsigned char)c));

@@ -113,7 +113,7 @@ void append_string_term(Engine& e, std::string& out) {
     ++s.pos;
     std::string name = read_string_term(e);
     require_close(e, ')');
-    append_choice(e, out, s.file_log.contains(name));
+    append_choice(e, out, s.file_log.contains(name, e.codepage));
     return;
   }
   if (c == '[') {
@@ -121,7 +121,7 @@ void append_string_term(Engine& e, std::string& out) {
     ++s.pos;
     std::string label = read_label(e);
     require_close(e, ']');
-    append_choice(e, out, s.label_log.contains(label));
+    append_choice(e, out, s.label_log.contains(label, e.codepage));
     return;
   }
   TokenBuffer token;

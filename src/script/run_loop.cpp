@@ -149,6 +149,7 @@ bool run_quiet_elements(Engine& e, RunMode mode) {
     int32_t p = s.pos;
     uint8_t kind = kElementKind[(unsigned char)buf[p]];
     if ((kind != kBlank && kind != kCommand) || p == s.resume_pos || in_single_byte_line(s, p) ||
+        english_display_line(e, p) ||
         s.elements_since_pump + 1 >= kElementsPerPump)
       return false;
     ++s.elements_since_pump;
@@ -272,7 +273,9 @@ void run_loop(Engine& e, RunMode mode) {
     unsigned char c = (unsigned char)buf[s.pos];
     // Where a wait cut an expansion, the kept rest of it is display text whatever byte follows.
     // So is the rest of a single-byte line that a wait's subroutine returned into.
-    const uint8_t kind = s.pos == s.resume_pos || in_single_byte_line(s, s.pos) ? uint8_t(kText) : kElementKind[c];
+    const uint8_t kind = s.pos == s.resume_pos || in_single_byte_line(s, s.pos) || english_display_line(e, s.pos)
+                             ? uint8_t(kText)
+                             : kElementKind[c];
     if (save_point_here(e, mode))
       note_save_point(e, kind == kText || (kind == kCommand && !only_computes(computing_commands(), s.command_cache.find(s.pos))));
     mark_read(e, s.pos);
@@ -290,7 +293,7 @@ void run_loop(Engine& e, RunMode mode) {
         continue;
       case kLabel:
         ++s.pos;
-        s.label_log.add(read_token(e, token));
+        s.label_log.add(read_token(e, token), e.codepage);
         autoplay_reached(e, token.view());
         continue;
       case kComment:
@@ -328,6 +331,10 @@ void run_loop(Engine& e, RunMode mode) {
     if (c == '`' && s.pos != s.resume_pos) {
       single_byte = true;
       s.single_byte_begin = s.pos++;
+    } else if (!single_byte && english_display_line(e, s.pos)) {
+      // English mode: the same for a line that begins with `>` (not shown), `"` or a plain word.
+      single_byte = true;
+      s.single_byte_begin = c == '>' ? s.pos++ : s.pos - 1;
     }
     // The range runs to the end of the script line: a textgosub wait ends the collected line early.
     if (single_byte) s.single_byte_end = int32_t(strchrnul(buf + s.pos, '\n') - buf);

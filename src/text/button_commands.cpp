@@ -135,7 +135,8 @@ void cmd_cselbtn(Engine& e) {
   const SelectionState& s = e.text.select;
   if (opt < 0 || size_t(opt) >= s.csel_texts.size()) script_error(e, "エラー", "cselbtnの選択肢番号が範囲外です。");
   const TextWindow& w = e.text.win;
-  int32_t chars = int32_t(s.csel_texts[size_t(opt)].size() / 2);
+  // Cells the option takes: a single-byte character is half of one.
+  int32_t chars = int32_t(e.codepage.width(s.csel_texts[size_t(opt)]) + 1) / 2;
   ButtonEntry b;
   b.number = number;
   b.left = x;

@@ -123,6 +123,8 @@ void cmd_locate(Engine& e) {
   int32_t line = read_number(e);
   e.text.cur.column = column;
   e.text.cur.line = line;
+  e.text.cur.half = false;
+  e.text.cur.page_full = false;
 }
 
 void cmd_puttext(Engine& e) { display_text(e, read_string(e)); }
@@ -139,5 +141,6 @@ void cmd_linkcolor(Engine& e) {
 
 void cmd_textbtnstart(Engine& e) { e.text.button_start = read_number(e); }
 void cmd_clickskippage(Engine& e) { e.text.clickskippage = true; }
+void cmd_english(Engine& e) { e.text.english = true; }
 
 }  // namespace kv

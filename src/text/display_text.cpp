@@ -50,12 +50,16 @@ struct LineRun {
   bool instant = false, hurry = false, page_started = false, no_clickstr = false, drawn = false;
   bool in_button = false;
   Rgb colour;
-  // Single-byte text: bytes take half a cell; `half` is set while the cursor stands in the middle of
-  // a cell, and `word_start` while the next byte drawn begins a word.
-  bool single_byte = false, half = false, word_start = true;
-  bool wrapped = false;  // the line was wrapped and nothing has been drawn on it yet
+  // Single-byte characters take half a cell; `half` is set while the cursor stands in the middle of
+  // a cell, and `word_start` while the next byte drawn begins a word. `single_byte`: a line (or a
+  // segment) begun by a backquote, where only unambiguous forms are inline controls.
+  bool single_byte = false, word_start = true;
+  bool& half;
+  bool wrapped = false;      // the line was wrapped and nothing has been drawn on it yet
+  bool after_narrow = false;  // the last character drawn was a single-byte one
 
-  LineRun(Engine& en, std::string_view l, bool single) : e(en), t(en.text), line(l), single_byte(single) {}
+  LineRun(Engine& en, std::string_view l, bool single)
+      : e(en), t(en.text), line(l), single_byte(single), half(en.text.cur.half) {}
 
   bool vertical() const { return t.cur.orientation == 1; }
   uint8_t at(size_t k) const { return k < line.size() ? uint8_t(line[k]) : 0; }
@@ -77,14 +81,47 @@ struct LineRun {
     }
   }
 
-  // Automatic wrap: next line with the indent, without a new-line mark in the lookback.
-  void wrap() {
+  int32_t lines_per_page() const { return vertical() ? t.win.columns : t.win.lines; }
+
+  // A wait inside the line was interrupted (the right-click routine, a reset, a load): the rest of
+  // the line is abandoned.
+  bool abandoned = false;
+
+  // Single-byte (translated) text that fills the page waits for a click and goes on on a new page;
+  // double-byte text that overflows stays an error.
+  void overflow_page() {
+    t.cur.page_full = false;
+    if (run_wait(WaitKind::Page) == Flow::Stop) {
+      abandoned = true;
+      return;
+    }
+    lookback_commit(e);
+    new_page(e);
+    compute_position();
+    page_started = true;
+  }
+
+  // Before a character is drawn: a page that single-byte text filled is turned first.
+  void room_for_text() {
+    if (!t.cur.page_full) return;
+    overflow_page();
+    compute_position();
+  }
+
+  // Automatic wrap: next line with the indent, without a new-line mark in the lookback. `narrow`:
+  // single-byte text wraps, which turns a full page instead of overflowing it.
+  void wrap(bool narrow = false) {
+    after_narrow = false;
     ++t.cur.line;
     t.cur.column = 0;
     half = false;
     word_start = true;
     wrapped = true;
-    if (t.cur.line >= (vertical() ? t.win.columns : t.win.lines)) overflow_error(e);
+    if (t.cur.line >= lines_per_page()) {
+      if (!narrow) overflow_error(e);
+      overflow_page();
+      if (abandoned) return;
+    }
     t.cur.column += t.cur.indent;
     if (t.cur.indent > 0) {
       lookback_newline(e);
@@ -108,6 +145,7 @@ struct LineRun {
   }
 
   Flow run_wait(WaitKind kind) {
+    paced = 0;
     const WaitCursor& c = t.cursors[kind == WaitKind::Page ? 1 : 0];
     int32_t cx = c.relative ? x + c.x : c.x, cy = c.relative ? y + c.y : c.y;
     if (click_wait(e, kind, cx, cy)) {
@@ -217,11 +255,9 @@ struct LineRun {
     req.vertical = vertical();
     int32_t k = 0;
     for (size_t p = 0; p < text.size(); ++k) {
-      const TextCell cell = text_cell_at(e.codepage, text, p);
-      // A double-byte text's odd last byte is no cell.
-      if (!e.codepage.utf8() && p + 1 >= text.size()) break;
-      p += cell.length;
-      cell.into(req);
+      const TextChar ch = text_char_at(e.codepage, text, p);
+      p += ch.length;
+      ch.into(req);
       const uint8_t* cov = fonts(e).coverage(req);
       int32_t gx = vertical() ? rx : rx + offset + k * slot;
       int32_t gy = vertical() ? ry + offset + k * slot : ry;
@@ -254,6 +290,7 @@ struct LineRun {
     if (c == 'w' || c == 'd') {
       ++i;
       timed_wait(e, read_inline_number(), c == 'd');
+      paced = 0;
     } else if (c == 's') {
       ++i;
       if (at(i) == 'd') {
@@ -383,11 +420,23 @@ struct LineRun {
     return a;
   }
 
+  // Characters are paced from the time their run began (the line's start, or the end of the last
+  // wait): the k-th is due k delays after it, so a character drawn late is followed at once by the
+  // ones already due, and the run lasts its time however long drawing took.
+  uint32_t pace_base = 0;
+  int32_t paced = 0, pace_delay = -1;
+
   void character_timing(uint32_t start) {
     if (instant || t.skip_to_page_end) return;
     int32_t delay = effective_text_speed(e);
+    if (paced == 0 || delay != pace_delay) {
+      pace_base = start;
+      paced = 0;
+      pace_delay = delay;
+    }
+    const int64_t due = int64_t(++paced) * delay;
     InputState& in = e.app.input;
-    while (int64_t(e.platform.now_ms() - start) < int64_t(delay) && !hurry && !in.skip_mode) {
+    while (int64_t(e.platform.now_ms() - pace_base) < due && !hurry && !in.skip_mode) {
       bool handled = pump_or_idle(e);
       if (handled && (in.left_click || skip_key(e) ||
                       (in.last_msg_id == int32_t(platform::MsgId::Char) && in.last_param == '\r'))) {
@@ -400,22 +449,18 @@ struct LineRun {
   }
 
   // Draws the cell that starts at `cell_at`; `i` already points behind it.
-  Flow draw_cell(const TextCell& c, size_t cell_at) {
+  Flow draw_cell(const TextChar& c, size_t cell_at) {
     if (t.text_mode == 0) script_error(e, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
     const TextWindow& w = t.win;
     if (x < 0 || y < 0 || x + w.glyph_w >= e.app.screen_w || y + w.glyph_h >= e.app.screen_h || x < w.left ||
         y < w.top || x + w.glyph_w >= w.right || y + w.glyph_h >= w.bottom)
       script_error(e, "エラー！", "文字がウィンドウからはみ出ました");
-    if (!c.complete()) {
-      // An odd single byte at the line's end is not drawn and ends the line; what was drawn before it
-      // still goes to the screen.
-      if (instant && drawn) present_window_rect(e);
-      return Flow::Stop;
-    }
     lookback_append(e, line.substr(cell_at, c.length));
+    wrapped = after_narrow = false;
+    word_start = true;
     uint32_t start = e.platform.now_ms();
-    GlyphRequest req{t.page_face, c.b1, c.b2, w.glyph_w, w.glyph_h, w.bold, vertical()};
-    req.wide = c.wide;
+    GlyphRequest req{t.page_face, 0, 0, w.glyph_w, w.glyph_h, w.bold, vertical()};
+    c.into(req);
     if (w.glyph_w > 0 && w.glyph_h > 0)
       blend_glyph(t, e.graphics.display, fonts(e).coverage(req), w.glyph_w, w.glyph_h, x, y, colour, w.shadow);
     drawn = true;
@@ -440,7 +485,8 @@ struct LineRun {
     }
     bool wraps = vertical() ? w.origin_y + w.pitch_y * (w.lines - 1) < y + int32_t(m) * w.pitch_y
                             : w.origin_x + w.pitch_x * (w.columns - 1) < x + int32_t(m) * w.pitch_x;
-    if (wraps) wrap();
+    if (wraps) wrap(single_byte);
+    if (abandoned) return Flow::Stop;
     return clickstr_check(cell_at, a, after);
   }
 
@@ -472,7 +518,7 @@ struct LineRun {
     uint8_t c = at(k);
     int32_t v = 0;
     switch (c) {
-      case '@': case '\\': case '{': case '<': return 1;
+      case '@': case '\\': case '{': case '<': case '`': return 1;
       case '>': return in_button ? 1 : 0;
       case '/': return k + 1 == line.size() ? 1 : 0;
       case '#': return parse_hex6(line.substr(k + 1), &v) ? 7 : 0;
@@ -504,6 +550,7 @@ struct LineRun {
         }
         continue;
       }
+      if (!single_byte && c >= 0x80) break;  // Japanese text is not parted into words
       if (e.codepage.is_wide(line, k)) {
         w += 2;
         k += e.codepage.char_length(line, k);
@@ -523,7 +570,7 @@ struct LineRun {
     } else {
       half = true;
     }
-    if (half_pos() >= half_capacity()) wrap();
+    if (half_pos() >= half_capacity()) wrap(true);
     else compute_position();
   }
 
@@ -540,13 +587,15 @@ struct LineRun {
   // Draws the single byte at `i` in half a cell, wrapping first where the word would not fit.
   Flow draw_half() {
     if (t.text_mode == 0) script_error(e, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
+    room_for_text();
     if (word_start) {
       word_start = false;
       int32_t need = word_width(i), room = half_capacity() - half_pos();
       // A word longer than a whole line is broken where the line ends instead.
-      if (need > room && half_pos() > 2 * t.cur.indent && need <= half_capacity() - 2 * t.cur.indent) wrap();
+      if (need > room && half_pos() > 2 * t.cur.indent && need <= half_capacity() - 2 * t.cur.indent) wrap(true);
     }
-    if (half_pos() + 1 > half_capacity()) wrap();
+    if (half_pos() + 1 > half_capacity()) wrap(true);
+    if (abandoned) return Flow::Stop;
     const TextWindow& w = t.win;
     const int32_t hw = vertical() ? w.glyph_w : w.glyph_w / 2, hh = vertical() ? w.glyph_h / 2 : w.glyph_h;
     if (x < 0 || y < 0 || x + hw >= e.app.screen_w || y + hh >= e.app.screen_h || x < w.left || y < w.top ||
@@ -554,6 +603,7 @@ struct LineRun {
       script_error(e, "エラー！", "文字がウィンドウからはみ出ました");
     const uint8_t c = at(i);
     wrapped = false;
+    after_narrow = true;
     lookback_append(e, line.substr(i, 1));
     ++i;
     uint32_t start = e.platform.now_ms();
@@ -566,6 +616,8 @@ struct LineRun {
     character_timing(start);
     advance_half();
     page_started = false;
+    // Half-width katakana are not parted by blanks: each may begin a new line.
+    if (c >= 0x80) word_start = true;
     return Flow::Continue;
   }
 
@@ -579,7 +631,8 @@ struct LineRun {
       // A double-byte character takes a whole cell, as in other lines; it wraps first where only
       // half a cell is left.
       word_start = wrapped = false;
-      if (half_pos() + 2 > half_capacity()) wrap();
+      room_for_text();
+      if (half_pos() + 2 > half_capacity()) wrap(true);
       wrapped = false;
       return false;
     }
@@ -588,18 +641,8 @@ struct LineRun {
     return true;
   }
 
-  // A line left in the middle of a cell goes on from the next whole cell.
-  void round_up_half() {
-    if (!half) return;
-    half = false;
-    if (++t.cur.column >= cells_per_line()) wrap();
-  }
-
   // ---- the line --------------------------------------------------------------------------------
-  void run() {
-    run_line();
-    round_up_half();
-  }
+  void run() { run_line(); }
 
   void run_line() {
     ruby_line = t.ruby_on || (t.ruby_on_when_used && line.find('(') != std::string_view::npos);
@@ -619,7 +662,7 @@ struct LineRun {
     instant = effective_text_speed(e) == 0;
     t.last_line_chars = int32_t(e.codepage.width(line) / 2);
 
-    while (i < line.size()) {
+    while (i < line.size() && !abandoned) {
       uint8_t c = at(i);
       if (c == 0) break;
       if (ruby_state == 2 && c != ')') {
@@ -629,9 +672,20 @@ struct LineRun {
         i += len;
         continue;
       }
+      if (c == '`') {
+        // A backquote opens or closes a single-byte segment; it is not shown.
+        single_byte = !single_byte;
+        ++i;
+        continue;
+      }
       if (single_byte && single_byte_step(c)) continue;
       switch (c) {
-        case ' ': case '\t': ++i; continue;
+        case ' ': case '\t':
+          // Blanks between display text's characters are layout only, except inside half-width
+          // text, where they part words.
+          if (after_narrow) half_blank();
+          else ++i;
+          continue;
         case '!': bang(); continue;
         case '#': {
           int32_t v = 0;
@@ -677,7 +731,11 @@ struct LineRun {
             ++i;
             continue;
           }
-          if (i + 1 == line.size()) return;  // continues on the same text line
+          if (i + 1 == line.size()) {
+            // Continues on the same text line; what was drawn instantly is shown now all the same.
+            if (instant && drawn) present_window_rect(e);
+            return;
+          }
           script_error(e, "エラー", "表示文中の、/の次は改行文字でなければなりません。");
         case '<': button_open(); continue;
         case '>':
@@ -702,16 +760,30 @@ struct LineRun {
         case '{': section(); continue;
         default: break;
       }
+      const TextChar ch = text_char_at(e.codepage, line, i);
+      if (!ch.wide) {
+        if (draw_half() == Flow::Stop) return;
+        continue;
+      }
+      // A whole-cell character wraps first where only half a cell is left.
+      room_for_text();
+      if (half && half_pos() + 2 > half_capacity()) wrap(single_byte);
+      if (abandoned) return;
       size_t cell_at = i;
-      const TextCell cell = text_cell_at(e.codepage, line, i);
-      i += cell.length;
-      if (draw_cell(cell, cell_at) == Flow::Stop) return;
+      i += ch.length;
+      if (draw_cell(ch, cell_at) == Flow::Stop) return;
     }
-    if (half) {
-      half = false;
-      ++t.cur.column;
+    if (!page_started && (t.cur.column != 0 || half)) {
+      if ((after_narrow || single_byte) && t.cur.line + 1 >= lines_per_page()) {
+        // Single-byte text on the last line: the page is turned when more text comes.
+        lookback_newline(e);
+        t.cur.column = 0;
+        half = false;
+        t.cur.page_full = true;
+      } else {
+        text_line_break(e);
+      }
     }
-    if (!page_started && t.cur.column != 0) text_line_break(e);
     if (instant && drawn) present_window_rect(e);
   }
 };
@@ -741,6 +813,7 @@ void text_line_break(Engine& e) {
   lookback_newline(e);
   ++t.cur.line;
   t.cur.column = 0;
+  t.cur.half = false;
   if (t.cur.line >= (t.cur.orientation == 1 ? t.win.columns : t.win.lines)) overflow_error(e);
 }
 
@@ -759,7 +832,7 @@ void text_exec(Engine& e) {
     t.cur.orientation = t.cur.requested_orientation;
     lookback_commit(e);
     new_page(e);
-  } else if (t.textgosub_wait == WaitKind::Click && t.textgosub_at_line_end && t.cur.column > 0) {
+  } else if (t.textgosub_wait == WaitKind::Click && t.textgosub_at_line_end && (t.cur.column > 0 || t.cur.half)) {
     text_line_break(e);
   }
 }

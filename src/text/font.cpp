@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 
 #include "app/engine.h"
@@ -54,6 +55,89 @@ namespace {
 // The face fontconfig offers for CJK text when a named face lacks a character.
 constexpr const char* kCjkDefaultFamily = "WenQuanYi Zen Hei Mono";
 
+std::string fc_string(FcPattern* p, const char* object) {
+  FcChar8* v = nullptr;
+  return FcPatternGetString(p, object, 0, &v) == FcResultMatch && v ? reinterpret_cast<const char*>(v) : "";
+}
+
+bool covers_language(FcPattern* p, const char* language) {
+  FcLangSet* ls = nullptr;
+  return FcPatternGetLangSet(p, FC_LANG, 0, &ls) == FcResultMatch && ls &&
+         FcLangSetHasLang(ls, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
+}
+
+// Whether a face keeps the cell grid: fixed pitch, or dual width (CJK faces with half-width Latin).
+bool grid_spacing(FcPattern* p) {
+  int spacing = FC_PROPORTIONAL;
+  FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
+  return spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL;
+}
+
+// Whether a face name asks for a serif (Mincho, Song/Ming) face rather than a Gothic one.
+bool serif_name(std::string_view utf8) {
+  for (std::string_view w : {"明朝", "Mincho", "mincho", "MINCHO", "Ming", "Song", "宋", "serif", "Serif"})
+    if (utf8.find(w) != std::string_view::npos) return true;
+  return false;
+}
+
+// Every installed face pattern (file, index, family, spacing, languages, style).
+struct FaceInfo {
+  std::string file, family;
+  int index = 0;
+  bool grid = false, serif = false, japanese_only = false, bold = false;
+  std::vector<std::string> names;  // every family name, as fontconfig lists them
+  std::vector<std::string> languages;
+};
+
+std::vector<FaceInfo> faces_for_language(const char* language) {
+  std::vector<FaceInfo> out;
+  if (!FcInit()) return out;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SPACING, FC_LANG, FC_WEIGHT, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pat, os);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcPattern* f = set->fonts[i];
+    FaceInfo info;
+    info.file = fc_string(f, FC_FILE);
+    info.family = fc_string(f, FC_FAMILY);
+    FcPatternGetInteger(f, FC_INDEX, 0, &info.index);
+    if (info.file.empty() || info.family.empty() || info.family[0] == '@') continue;
+    FcChar8* name = nullptr;
+    for (int k = 0; FcPatternGetString(f, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+      info.names.emplace_back(reinterpret_cast<const char*>(name));
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(f, FC_WEIGHT, 0, &weight);
+    info.bold = weight > FC_WEIGHT_MEDIUM;
+    info.grid = grid_spacing(f);
+    info.serif = serif_name(info.family);
+    // A face made for Japanese alone (not a pan-CJK face that draws ideographs in Chinese forms).
+    info.japanese_only = covers_language(f, "ja") && !covers_language(f, "zh-cn") && !covers_language(f, "zh-tw");
+    out.push_back(std::move(info));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  // Regular weights first, then by name, so the choice never depends on the listing order.
+  std::sort(out.begin(), out.end(), [](const FaceInfo& a, const FaceInfo& b) {
+    return std::tie(a.bold, a.family, a.file, a.index) < std::tie(b.bold, b.family, b.file, b.index);
+  });
+  return out;
+}
+
+// The face a game in `language` draws with when the face it names is not installed: a face made
+// for that language keeping the cell grid, of the style the name asks for.
+const FaceInfo* language_face(const std::vector<FaceInfo>& faces, std::string_view language, bool serif) {
+  const FaceInfo* best = nullptr;
+  int best_score = -1;
+  for (const FaceInfo& f : faces) {
+    int score = (f.grid ? 4 : 0) + (f.serif == serif ? 2 : 0);
+    if (language == "ja") score += f.japanese_only ? 8 : 0;
+    if (score > best_score) best = &f, best_score = score;
+  }
+  return best;
+}
+
 // Characters that vertical text shows turned a quarter clockwise (brackets, dashes, long vowel mark),
 // as the vertical forms of a vertical font do.
 bool rotates_in_vertical(char32_t c) {
@@ -79,12 +163,16 @@ struct FontEngine::Impl {
   std::unordered_map<std::string, FT_Face> by_file;   // "path#index"
   std::unordered_map<std::string, FT_Face> by_name;   // script face name -> face (may be null)
   std::unordered_map<std::string, std::string> file_of_name;
-  FT_Face fallback = nullptr;
-  bool fallback_done = false;
+  FT_Face fallback = nullptr, cjk = nullptr;
+  bool fallback_done = false, cjk_done = false;
 
   CodePage cp;
+  std::string language;
+  std::vector<FaceInfo> language_faces;
+  bool language_faces_done = false;
 
-  explicit Impl(int codepage) : cp(codepage) {
+  Impl(int codepage, std::string_view lang) : cp(codepage), language(lang) {
+    if (language.empty()) language = codepage == 932 ? "ja" : "zh-cn";
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
     FcInit();
     const char* cp = codepage == kUtf8CodePage ? "UTF-8" : codepage == 936 ? "GBK" : "CP932";
@@ -149,23 +237,56 @@ struct FontEngine::Impl {
     return f;
   }
 
-  // Asks fontconfig for a fixed-pitch face for Chinese text with the family name (UTF-8).
+  const std::vector<FaceInfo>& faces() {
+    if (!language_faces_done) {
+      language_faces_done = true;
+      language_faces = faces_for_language(language.c_str());
+    }
+    return language_faces;
+  }
+
+  // The installed face with the family name (UTF-8; any of its names, case ignored), if any.
+  std::pair<std::string, int> installed(const std::string& family_utf8) {
+    std::pair<std::string, int> found{"", 0};
+    if (family_utf8.empty()) return found;
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_utf8.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, nullptr);
+    FcFontSet* set = FcFontList(nullptr, p, os);
+    int best_weight = 1 << 30;
+    for (int i = 0; set && i < set->nfont; ++i) {
+      int weight = FC_WEIGHT_REGULAR, index = 0;
+      FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+      const std::string file = fc_string(set->fonts[i], FC_FILE);
+      // The regular weight of the family (the rasteriser makes bold itself).
+      if (!file.empty() && std::abs(weight - FC_WEIGHT_REGULAR) < best_weight)
+        found = {file, index}, best_weight = std::abs(weight - FC_WEIGHT_REGULAR);
+    }
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(p);
+    return found;
+  }
+
+  // The face for a script's face name (UTF-8): the installed face of that name; else a face made
+  // for the game's language in the style the name asks for; else what fontconfig offers for a
+  // fixed-pitch face of the language.
   std::pair<std::string, int> match(const std::string& family_utf8) {
+    auto found = installed(family_utf8);
+    if (!found.first.empty()) return found;
+    if (const FaceInfo* f = language_face(faces(), language, serif_name(family_utf8))) return {f->file, f->index};
     FcPattern* p = FcPatternCreate();
     if (!family_utf8.empty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_utf8.c_str()));
-    FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+    FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
     FcPatternAddInteger(p, FC_SPACING, FC_MONO);
     FcConfigSubstitute(nullptr, p, FcMatchPattern);
     FcDefaultSubstitute(p);
     FcResult result;
     FcPattern* m = FcFontMatch(nullptr, p, &result);
-    std::pair<std::string, int> found{"", 0};
     if (m) {
-      FcChar8* file = nullptr;
-      int index = 0;
-      if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) found.first = reinterpret_cast<char*>(file);
-      FcPatternGetInteger(m, FC_INDEX, 0, &index);
-      found.second = index;
+      found.first = fc_string(m, FC_FILE);
+      FcPatternGetInteger(m, FC_INDEX, 0, &found.second);
       FcPatternDestroy(m);
     }
     FcPatternDestroy(p);
@@ -183,13 +304,25 @@ struct FontEngine::Impl {
     return f;
   }
 
+  // For characters the named face lacks: the language's own face, then a pan-CJK face.
   FT_Face fallback_face() {
     if (!fallback_done) {
       fallback_done = true;
-      auto [file, index] = match(kCjkDefaultFamily);
+      auto [file, index] = match("");
+      if (file.empty()) std::tie(file, index) = match(kCjkDefaultFamily);
       if (!file.empty()) fallback = open_file(file, index);
     }
     return fallback;
+  }
+
+  // The last resort: a pan-CJK face.
+  FT_Face cjk_face() {
+    if (!cjk_done) {
+      cjk_done = true;
+      auto [file, index] = installed(kCjkDefaultFamily);
+      if (!file.empty()) cjk = open_file(file, index);
+    }
+    return cjk;
   }
 
   // Renders the loaded outline straight into `buf` (all zero) with its pen at (pen_x, baseline): the
@@ -226,8 +359,8 @@ struct FontEngine::Impl {
                  int32_t em_w, int32_t cell_h, bool bold, bool fresh) {
     FT_Face f = primary;
     FT_UInt gi = f ? FT_Get_Char_Index(f, cp) : 0;
-    if (gi == 0) {
-      FT_Face fb = fallback_face();
+    for (FT_Face fb : {fallback_face(), cjk_face()}) {
+      if (gi != 0) break;
       if (fb && (gi = FT_Get_Char_Index(fb, cp)) != 0) f = fb;
     }
     int32_t size_w = em_w;
@@ -236,8 +369,8 @@ struct FontEngine::Impl {
       const char32_t wide = full_width_katakana(cp);
       f = primary;
       gi = f ? FT_Get_Char_Index(f, wide) : 0;
-      if (gi == 0) {
-        FT_Face fb = fallback_face();
+      for (FT_Face fb : {fallback_face(), cjk_face()}) {
+        if (gi != 0) break;
         if (fb && (gi = FT_Get_Char_Index(fb, wide)) != 0) f = fb;
       }
       size_w = std::max<int32_t>(1, em_w / 2);
@@ -281,7 +414,7 @@ struct FontEngine::Impl {
   }
 };
 
-FontEngine::FontEngine(int codepage) : impl_(std::make_unique<Impl>(codepage)) {}
+FontEngine::FontEngine(int codepage, std::string_view language) : impl_(std::make_unique<Impl>(codepage, language)) {}
 FontEngine::~FontEngine() = default;
 
 std::string FontEngine::resolved_file(std::string_view face) {
@@ -418,8 +551,33 @@ void FontEngine::grow_slots() {
 }
 
 FontEngine& fonts(Engine& e) {
-  if (!e.text.fonts) e.text.fonts = std::make_shared<FontEngine>(e.codepage.number);
+  if (!e.text.fonts) e.text.fonts = std::make_shared<FontEngine>(e.codepage.number, game_language(e));
   return *e.text.fonts;
+}
+
+std::string game_language(const Engine& e) {
+  if (e.codepage.number == 932) return "ja";
+  if (!e.codepage.utf8()) return "zh-cn";
+  // A UTF-8 script is Japanese when it holds hiragana or katakana (U+3041 … U+30FF: E3 81 81 …
+  // E3 83 BF), which Chinese text does not use.
+  const std::string& b = e.script.buffer;
+  for (size_t i = 0; i + 2 < b.size(); ++i)
+    if (uint8_t(b[i]) == 0xE3 && (uint8_t(b[i + 1]) == 0x81 || uint8_t(b[i + 1]) == 0x82 || uint8_t(b[i + 1]) == 0x83) &&
+        !(uint8_t(b[i + 1]) == 0x81 && uint8_t(b[i + 2]) < 0x81))
+      return "ja";
+  return "zh-cn";
+}
+
+const std::vector<std::string>& installed_faces(std::string_view language) {
+  // Listing the installed faces takes a while; the list does not change while the program runs.
+  static std::unordered_map<std::string, std::vector<std::string>> lists;
+  auto it = lists.find(std::string(language));
+  if (it != lists.end()) return it->second;
+  std::vector<std::string> names;
+  for (const FaceInfo& f : faces_for_language(std::string(language).c_str()))
+    if (f.grid && std::find(names.begin(), names.end(), f.family) == names.end()) names.push_back(f.family);
+  std::sort(names.begin(), names.end());
+  return lists.emplace(std::string(language), std::move(names)).first->second;
 }
 
 }  // namespace kv

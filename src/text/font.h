@@ -27,7 +27,9 @@ void reduce_3x3(const uint8_t* src, int32_t src_stride, uint8_t* dst, int32_t w,
 
 class FontEngine {
  public:
-  explicit FontEngine(int codepage);
+  // `language`: the fontconfig language of the game's text ("ja", "zh-cn"); empty: the code page's
+  // (932 Japanese, the others Simplified Chinese).
+  explicit FontEngine(int codepage, std::string_view language = {});
   ~FontEngine();
   FontEngine(const FontEngine&) = delete;
   FontEngine& operator=(const FontEngine&) = delete;
@@ -67,8 +69,16 @@ class FontEngine {
   std::vector<uint8_t> big_, row_scratch_, scratch_cov_;
 };
 
-// The engine's font engine, made on first use for the engine's code page.
+// The engine's font engine, made on first use for the engine's code page and the game's language.
 struct Engine;
 FontEngine& fonts(Engine& e);
+
+// The language of the game's text for fontconfig: "ja" for code page 932 and for UTF-8 scripts that
+// hold kana, else "zh-cn".
+std::string game_language(const Engine& e);
+
+// The installed faces (UTF-8 family names, sorted) that cover `language` and keep the cell grid:
+// fixed-pitch faces and dual-width CJK faces (half-width Latin, full-width ideographs).
+const std::vector<std::string>& installed_faces(std::string_view language);
 
 }  // namespace kv

@@ -39,25 +39,28 @@ OptionFontSpec font_spec(Engine& e, OptionFont font) {
 
 struct PlacedCell {
   int32_t x, y;
-  TextCell cell;
+  TextChar ch;
 };
 
-// The first character of each cell of `text` from byte `from`, at most kLookAheadBytes bytes.
-std::vector<std::string_view> cells_ahead(const CodePage& cp, std::string_view text, size_t from) {
+// The wide characters from byte `from` on, at most kLookAheadBytes bytes (the ones the kinsoku
+// lists hold).
+std::vector<std::string_view> wide_chars_ahead(const CodePage& cp, std::string_view text, size_t from) {
   std::vector<std::string_view> out;
   for (size_t k = from; k < text.size() && k < from + kLookAheadBytes;) {
-    const TextCell c = text_cell_at(cp, text, k);
-    if (!c.complete()) break;
-    out.push_back(cp.char_at(text, k));
+    const TextChar c = text_char_at(cp, text, k);
+    if (c.wide) out.push_back(text.substr(k, c.length));
     k += c.length;
   }
   return out;
 }
 
-// The characters that must stay together with the next one (the kinsoku group), counted from it.
-int32_t kinsoku_group(const TextState& t, const CodePage& cp, std::string_view text, size_t from) {
-  auto a = cells_ahead(cp, text, from);
-  if (a.empty()) return 0;
+// Half cells of the next character and of the characters that must stay on its line with it (the
+// kinsoku group).
+int32_t kinsoku_group_halves(const TextState& t, const CodePage& cp, std::string_view text, size_t from) {
+  if (from >= text.size()) return 0;
+  const TextChar next = text_char_at(cp, text, from);
+  if (!next.wide) return 1;
+  auto a = wide_chars_ahead(cp, text, from);
   size_t m = 0;
   if (!t.kinsoku_off) {
     while (a.size() >= m + 2) {
@@ -67,7 +70,7 @@ int32_t kinsoku_group(const TextState& t, const CodePage& cp, std::string_view t
         break;
     }
   }
-  return int32_t(m) + 1;
+  return 2 * (int32_t(m) + 1);
 }
 
 // Copies an area of the compose surface to the display surface.
@@ -104,50 +107,53 @@ int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t co
   const TextWindow& w = t.win;
   const int32_t limit = f.vertical ? w.lines : w.columns;
 
-  // Layout first, so the whole area can be restored at once before drawing.
+  // Layout first, so the whole area can be restored at once before drawing. Positions are counted
+  // in half cells from where the option starts on its line.
   std::vector<PlacedCell> cells;
   int32_t widest = 0, on_line = 0;
+  int32_t line_x = pos.pixels ? pos.x : 0, line_y = pos.y, halves = pos.pixels ? 0 : 2 * pos.x;
+  const int32_t pitch_along = f.vertical ? f.pitch_y : f.pitch_x;
   auto cell_xy = [&](int32_t* x, int32_t* y) {
+    const int32_t along = half_cell_offset(halves, pitch_along);
     if (pos.pixels) {
-      *x = pos.x;
-      *y = pos.y;
+      *x = f.vertical ? line_x : line_x + along;
+      *y = f.vertical ? line_y + along : line_y;
     } else if (f.vertical) {
-      *x = w.origin_x + (w.columns - pos.y - 1) * w.pitch_x;
-      *y = w.origin_y + pos.x * w.pitch_y;
+      *x = w.origin_x + (w.columns - line_y - 1) * w.pitch_x;
+      *y = w.origin_y + along;
     } else {
-      *x = w.origin_x + pos.x * w.pitch_x;
-      *y = w.origin_y + pos.y * w.pitch_y;
+      *x = w.origin_x + along;
+      *y = w.origin_y + line_y * w.pitch_y;
     }
   };
   for (size_t k = 0; k < text.size();) {
-    const TextCell cell = text_cell_at(e.codepage, text, k);
-    if (!cell.complete()) break;
-    k += cell.length;
+    const TextChar ch = text_char_at(e.codepage, text, k);
+    k += ch.length;
     int32_t x = 0, y = 0;
-    if (pos.pixels && wrap_x > 0 && pos.x + f.glyph_w > wrap_x) {
-      // A text button that wrapped continues at the start of the next line.
-      pos.x = w.origin_x;
-      pos.y += f.pitch_y;
-      on_line = 0;
-    }
     cell_xy(&x, &y);
-    cells.push_back({x, y, cell});
-    widest = std::max(widest, ++on_line);
-    if (pos.pixels) {
-      if (f.vertical) pos.y += f.pitch_y;
-      else pos.x += f.pitch_x;
-      continue;
+    if (pos.pixels && wrap_x > 0 && x + (ch.wide ? f.glyph_w : f.glyph_w / 2) > wrap_x) {
+      // A text button that wrapped continues at the start of the next line.
+      line_x = w.origin_x;
+      line_y += f.pitch_y;
+      halves = on_line = 0;
+      cell_xy(&x, &y);
     }
-    ++pos.x;
-    if (pos.x + kinsoku_group(t, e.codepage, text, k) >= limit) {
-      pos.x = 0;
-      ++pos.y;
-      on_line = 0;
+    cells.push_back({x, y, ch});
+    halves += ch.halves();
+    on_line += ch.halves();
+    widest = std::max(widest, (on_line + 1) / 2);
+    if (pos.pixels) continue;
+    if (halves + kinsoku_group_halves(t, e.codepage, text, k) >= 2 * limit) {
+      halves = on_line = 0;
+      ++line_y;
     }
   }
-  if (!pos.pixels && pos.x != 0) {
+  if (pos.pixels) {
+    pos.x = f.vertical ? line_x : line_x + half_cell_offset(halves, pitch_along);
+    pos.y = f.vertical ? line_y + half_cell_offset(halves, pitch_along) : line_y;
+  } else {
     pos.x = 0;
-    ++pos.y;
+    pos.y = halves != 0 ? line_y + 1 : line_y;
   }
   widest = std::min(widest, limit);
 
@@ -178,7 +184,7 @@ int32_t draw_option(Engine& e, std::string_view text, OptionPos& pos, int32_t co
   for (const PlacedCell& c : cells) {
     if (!inside(c)) continue;
     GlyphRequest req{t.page_face, 0, 0, f.glyph_w, f.glyph_h, f.bold, f.vertical};
-    c.cell.into(req);
+    c.ch.into(req);
     if (t.render_type == 1 || t.render_type == 2) {
       GlyphRequest plain = req;
       plain.bold = false;

@@ -38,7 +38,7 @@ struct Layout {
   int32_t start_column = 0;
   int32_t widest = 0;               // characters
   // Menu mode: the left x and the line height; option k spans [top(k), top(k) + line height).
-  int32_t left_x = 0, line_height = 0, longest_bytes = 0, half = 0;
+  int32_t left_x = 0, line_height = 0, longest_halves = 0, half = 0;
 
   int32_t menu_top(Engine& e, int32_t k) const { return e.app.screen_h / 2 - (half - k) * line_height; }
 };
@@ -153,8 +153,8 @@ class SelectionLoop {
   void layout() {
     if (lay_.menu) {
       const MenuWindowLayout& m = s_.menu_window;
-      for (const std::string& o : options_) lay_.longest_bytes = std::max(lay_.longest_bytes, int32_t(o.size()));
-      lay_.left_x = e_.app.screen_w / 2 - m.glyph_w * lay_.longest_bytes / 4;
+      for (const std::string& o : options_) lay_.longest_halves = std::max(lay_.longest_halves, int32_t(e_.codepage.width(o)));
+      lay_.left_x = e_.app.screen_w / 2 - m.glyph_w * lay_.longest_halves / 4;
       lay_.line_height = m.pitch_y;
       lay_.half = int32_t(options_.size()) / 2;
     } else {
@@ -196,7 +196,7 @@ class SelectionLoop {
   int32_t hit(int32_t x, int32_t y) const {
     int32_t n = int32_t(options_.size());
     if (lay_.menu) {
-      int32_t right = lay_.left_x + (lay_.longest_bytes + 1) / 2 * s_.menu_window.pitch_x;
+      int32_t right = lay_.left_x + (lay_.longest_halves + 1) / 2 * s_.menu_window.pitch_x;
       if (x < lay_.left_x || x >= right) return -1;
       for (int32_t k = 0; k < n; ++k)
         if (y >= option_top(k) && y < option_top(k) + lay_.line_height) return k;

@@ -8,6 +8,7 @@
 #include "text/display_text.h"
 #include "text/font.h"
 #include "text/glyph.h"
+#include "text/page_layout.h"
 #include "text/text_cells.h"
 #include "text/text_window.h"
 
@@ -47,17 +48,20 @@ void draw_text_cell(Engine& e, Surface& s, const ImageFont& f, const TextState& 
                     int32_t oy, Rgb colour, bool mask) {
   Rgb ink = mask ? Rgb{0, 0, 0} : colour;
   ShadowRule shadow{f.shadow, t.shadow_offset, t.shadow_dx, t.shadow_dy};
-  int32_t pen = 0;
-  for (size_t k = 0; k + 1 < text.size() + 1 && k < text.size();) {
-    uint8_t b1 = uint8_t(text[k]);
-    uint8_t b2 = k + 1 < text.size() ? uint8_t(text[k + 1]) : 0;
-    if (b1 == ' ' || b1 == '\t') {
-      ++k;
+  // Half cells from the left: a single-byte character takes half a pitch. Blanks before the first
+  // character are skipped; later ones leave half a cell, so words stay apart.
+  int32_t halves = 0;
+  for (size_t k = 0; k < text.size();) {
+    const TextChar ch = text_char_at(e.codepage, text, k);
+    k += ch.length;
+    if (ch.b1 == ' ' || ch.b1 == '\t') {
+      if (halves > 0) ++halves;
       continue;
     }
-    if (b2 == 0) break;
-    GlyphRequest req{f.face, b1, b2, f.w, f.h, f.bold, false};
-    int32_t x = ox + pen, y = oy;
+    GlyphRequest req{f.face, 0, 0, f.w, f.h, f.bold, false};
+    ch.into(req);
+    int32_t x = ox + half_cell_offset(halves, f.pitch), y = oy;
+    halves += ch.halves();
     if (f.type == 0) {
       blend_cell(s, nullptr, fonts(e).coverage(req), f.w, f.h, x, y, ink, shadow);
     } else {
@@ -72,8 +76,6 @@ void draw_text_cell(Engine& e, Surface& s, const ImageFont& f, const TextState& 
         draw_plain_glyph(s, px, f.w, f.h, x, y, ink);
       }
     }
-    pen += f.pitch;
-    k += 2;
   }
 }
 
@@ -143,7 +145,7 @@ void render_text_image(Engine& e, Surface& dst, std::string_view tag) {
   }
   ImageFont f = font_for_image(e, sized, w, h, spacing, type);
   const TextState& t = e.text;
-  int32_t cell_w = int32_t(text.size()) * f.pitch / 2 + (f.w > f.pitch ? f.w - f.pitch : 0);
+  int32_t cell_w = half_cell_offset(int32_t(e.codepage.width(text)), f.pitch) + (f.w > f.pitch ? f.w - f.pitch : 0);
   int32_t cell_h = f.h, ox = 0, oy = 0;
   if (f.shadow) {
     if (t.shadow_offset) {
@@ -215,41 +217,28 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
   cell_w = std::max(cell_w + 2, 1);
   cell_h = std::max(cell_h + 2, 1);
 
-  // Layout: the cell position of every character, wrapped and kept together as display text is.
+  // Layout: the position of every character, wrapped and kept together as display text is. Ruby
+  // texts go above their bases in half-size glyphs where the line spacing leaves room.
   struct Placed {
-    int32_t x, y;
-    TextCell cell;
+    int32_t x, y, w, h;
+    TextChar ch;
   };
   std::vector<Placed> placed;
-  int32_t column = 0, line = 0;
-  for (size_t k = 0; k < text.size() && line < lines;) {
-    uint8_t b1 = uint8_t(text[k]);
-    if (b1 == '\n' || b1 == '\\') {
-      ++line;
-      column = 0;
-      ++k;
-      continue;
+  const PageLayout page = lay_out_page(e, text, {columns, t.ruby_on || t.ruby_on_when_used});
+  for (const LaidChar& c : page.chars)
+    if (c.line < lines) placed.push_back({ox + half_cell_offset(c.halves, px), oy + c.line * py, gw, gh, c.ch});
+  const int32_t rw = t.ruby_w == -1 ? gw / 2 : t.ruby_w, rh = t.ruby_h == -1 ? gh / 2 : t.ruby_h;
+  for (const LaidRuby& r : page.rubies) {
+    if (r.line >= lines || rh <= 0 || rw <= 0 || (r.line == 0 ? oy : py - gh) < rh) continue;
+    const int32_t n = int32_t(e.codepage.width(r.text) + 1) / 2;
+    const int32_t base_px = half_cell_offset(r.base_halves, px);
+    const int32_t slot = std::max(n > 0 ? base_px / n : rw, rw);
+    int32_t x = ox + half_cell_offset(r.halves, px) + (base_px - n * slot) / 2 + (slot - rw) / 2;
+    for (size_t k = 0; k < r.text.size(); x += slot) {
+      const TextChar ch = text_char_at(e.codepage, r.text, k);
+      k += ch.length;
+      placed.push_back({x, oy + r.line * py - rh, rw, rh, ch});
     }
-    const TextCell cell = text_cell_at(e.codepage, text, k);
-    if (!cell.complete()) break;
-    if (column >= columns) {
-      ++line;
-      column = 0;
-      if (line >= lines) break;
-    }
-    // A character that must not begin a line takes the previous one with it to the next line.
-    const size_t next = k + cell.length;
-    if (column == columns - 1 && !t.kinsoku_off && e.codepage.is_wide(text, next) &&
-        (e.codepage.utf8() || next + 1 < text.size()) &&
-        char_in_list(t.kinsoku_start, e.codepage.char_at(text, next), e.codepage) &&
-        column > 0) {
-      ++line;
-      column = 0;
-      if (line >= lines) break;
-    }
-    placed.push_back({ox + column * px, oy + line * py, cell});
-    ++column;
-    k += cell.length;
   }
 
   const int32_t cells = std::min<int32_t>(int32_t(colours.size()), 64);
@@ -257,13 +246,13 @@ void render_string_image(Engine& e, Surface& dst, std::string_view text, const s
   std::vector<uint8_t> text_cov(size_t(cell_w) * size_t(cell_h), 0), shadow_cov(text_cov.size(), 0);
   int32_t sdx = t.shadow_offset ? t.shadow_dx : 1, sdy = t.shadow_offset ? t.shadow_dy : 0;
   for (const Placed& p : placed) {
-    GlyphRequest req{t.page_face, 0, 0, gw, gh, layout.bold, t.cur.orientation == 1};
-    p.cell.into(req);
-    if (gw <= 0 || gh <= 0) break;
+    GlyphRequest req{t.page_face, 0, 0, p.w, p.h, layout.bold, t.cur.orientation == 1};
+    p.ch.into(req);
+    if (p.w <= 0 || p.h <= 0) continue;
     const uint8_t* cov = fonts(e).coverage(req);
-    for (int32_t j = 0; j < gh; ++j)
-      for (int32_t i = 0; i < gw; ++i) {
-        uint8_t a = cov[size_t(j) * size_t(gw) + size_t(i)];
+    for (int32_t j = 0; j < p.h; ++j)
+      for (int32_t i = 0; i < p.w; ++i) {
+        uint8_t a = cov[size_t(j) * size_t(p.w) + size_t(i)];
         if (!a) continue;
         auto put = [&](std::vector<uint8_t>& layer, int32_t x, int32_t y) {
           if (x < 0 || y < 0 || x >= cell_w || y >= cell_h) return;

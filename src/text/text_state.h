@@ -77,6 +77,12 @@ struct TextWindow {
 
 struct TextCursor {
   int32_t column = 0, line = 0;
+  // The cursor stands in the middle of the cell at `column` (after an odd run of single-byte
+  // characters); kept over a line that ends in `/`.
+  bool half = false;
+  // Single-byte text ended a line on the last line of the page: the next character drawn first waits
+  // for a click and starts a new page.
+  bool page_full = false;
   int32_t indent = 0;
   int32_t orientation = 0, requested_orientation = 0;  // 0 horizontal, 1 vertical
 };
@@ -123,6 +129,9 @@ struct TextState {
   std::string ruby_face;
   std::string textgosub_label;
   bool clickskippage = false;
+  // English mode (`english` in the define block): lines that begin with `>`, with `"` or with a word
+  // that is no command are single-byte display lines.
+  bool english = false;
   bool skip_to_page_end = false;
   std::vector<TextButton> buttons;
   int32_t button_start = 1;

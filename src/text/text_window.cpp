@@ -79,6 +79,8 @@ void new_page(Engine& e) {
   TextState& t = e.text;
   t.cur.column = 0;
   t.cur.line = 0;
+  t.cur.half = false;
+  t.cur.page_full = false;
   t.buttons.clear();
   t.next_button = t.button_start;
   t.skip_to_page_end = false;
@@ -111,6 +113,7 @@ void text_reinit_defaults(Engine& e) {
   TextState& t = e.text;
   t.clickstr.clear();
   t.clickstr_margin = 0;
+  t.english = false;
   t.kinsoku_start = e.codepage.engine_text(kKinsokuStart);
   t.kinsoku_end = e.codepage.engine_text(kKinsokuEnd);
 }

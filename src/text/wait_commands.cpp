@@ -256,9 +256,9 @@ void cmd_getcursorpos(Engine& e) {
   int32_t x, y;
   if (t.cur.orientation == 1) {
     x = w.origin_x + (w.columns - t.cur.line - 1) * w.pitch_x;
-    y = w.origin_y + t.cur.column * w.pitch_y;
+    y = w.origin_y + t.cur.column * w.pitch_y + (t.cur.half ? w.pitch_y / 2 : 0);
   } else {
-    x = w.origin_x + t.cur.column * w.pitch_x;
+    x = w.origin_x + t.cur.column * w.pitch_x + (t.cur.half ? w.pitch_x / 2 : 0);
     y = w.origin_y + t.cur.line * w.pitch_y;
   }
   const char* msg = "getcurposの第１，２引数は数字変数です。";

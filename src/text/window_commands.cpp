@@ -115,7 +115,14 @@ void cmd_setwindow2(Engine& e) {
 
 void cmd_font(Engine& e) { e.text.selected_face = face_arg(e); }
 void cmd_setfont(Engine& e) { cmd_font(e); }
-void cmd_defaultfont(Engine& e) { e.text.default_face = face_arg(e); }
+// The selected face follows the default face until something chooses another (`font`, the font
+// menu, the saved environment), so the game starts in the face the define block names.
+void cmd_defaultfont(Engine& e) {
+  TextState& t = e.text;
+  std::string face = face_arg(e);
+  if (t.selected_face == t.default_face) t.selected_face = face;
+  t.default_face = std::move(face);
+}
 
 void cmd_spfont(Engine& e) {
   TextState& t = e.text;
@@ -217,6 +224,8 @@ void cmd_textclear(Engine& e) {
   lookback_commit(e);
   t.cur.column = 0;
   t.cur.line = 0;
+  t.cur.half = false;
+  t.cur.page_full = false;
   clear_text_layers(e);
   t.page_face = t.selected_face;
   if (t.window_shown) {

@@ -49,7 +49,7 @@ TEST(DisplayText, WrappingKinsokuAndIndent) {
       {"kinsoku off lets it", "kinsoku off\n" + rep(A, 22) + I + MARU + "/", 1, 1},
       {"indent after a wrap", "indent 2\n" + rep(A, 24) + "/", 3, 1},
       {"two half-width letters share a cell", A + "ab" + A + "/", 3, 0},
-      {"trailing odd letter ends the line without a break", A + "a", 1, 0},
+      {"a trailing odd letter is drawn and the line breaks", A + "a", 0, 1},
       {"line end breaks", A, 0, 1},
       {"empty line makes no break", "!s0", 0, 0},
       {"ruby base moves whole to the next line", "rubyon\n" + rep(A, 21) + "(" + A + I + "/" + rep(A, 2) + ")/", 2, 1},

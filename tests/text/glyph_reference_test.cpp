@@ -45,7 +45,8 @@ std::string fixture_path() { return std::string(KV_SOURCE_DIR) + "/tests/fixture
 
 // One line per cell and shape: the sum of the reduced coverage, then of the 1x drawing.
 std::string current_sums() {
-  FontEngine f(932);
+  // The sums were recorded with the pan-CJK face a Chinese game draws with.
+  FontEngine f(932, "zh-cn");
   std::ostringstream out;
   for (const Shape& s : kShapes) {
     for (const auto& c : kCells) {
@@ -85,7 +86,7 @@ TEST(GlyphReference, CoverageMatchesRecordedSums) {
 
 TEST(GlyphReference, CachedAndFreshCoverageAgree) {
   // A cell served from the cache after many others equals the same cell drawn by a fresh engine.
-  FontEngine warm(932), cold(932);
+  FontEngine warm(932, "zh-cn"), cold(932, "zh-cn");
   for (const Shape& s : kShapes)
     for (const auto& c : kCells) warm.coverage({"SimHei", c[0], c[1], s.w, s.h, s.bold, s.vertical});
   for (const Shape& s : kShapes)

@@ -28,7 +28,7 @@ TEST(SingleByteText, HalfCellsAndWrappingBetweenWords) {
   const std::string x40(40, 'x');
   const Case cases[] = {
       {"two letters fill one cell", "`ab/", 1, 0},
-      {"an odd letter rounds up to the next cell", "`abc/", 2, 0},
+      {"an odd letter leaves the cursor in the middle of a cell", "`abc/", 1, 0},
       {"a blank takes half a cell", "`a b/", 2, 0},
       {"a full line wraps at once", "`" + std::string(46, 'x') + "/", 0, 1},
       {"a word that does not fit goes whole to the next line", "`" + x40 + " helloo world/", 6, 1},

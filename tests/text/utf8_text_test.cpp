@@ -74,7 +74,7 @@ TEST(Utf8Script, CellsOfMixedTextAndMalformedBytes) {
       {"each character outside ASCII is one cell", "あいう漢字/", 5, 0},
       // (A line that begins with an ASCII letter is a command: these begin with a wide character.)
       {"two ASCII letters share a cell", A + "ab" + A + "/", 3, 0},
-      {"an ASCII letter before a wide character keeps half a cell", A + "a" + A + "bc/", 4, 0},
+      {"an ASCII letter takes half a cell, also before a wide character", A + "a" + A + "bc/", 3, 0},
       {"a four-byte character is one cell", "\xF0\x9F\x98\x80" + A + "/", 2, 0},
       {"a stray byte is one replacement cell", "\xFF" + A + "/", 2, 0},
       {"a cut sequence: each byte one cell", "\xE3\x81" + A + "/", 3, 0},
