@@ -22,52 +22,68 @@ namespace {
 
 // The synthesiser renders in blocks of this many frames; the end of the song is looked for after each.
 constexpr size_t kRenderFrames = 64;
+// After a song played once, its last notes ring out for this long before the stream ends.
+constexpr size_t kRingOutFrames = 22050;
 
 // The file player is made at the first read, on the side that fills the stream: the synthesiser is
 // only ever touched by one thread at a time, so a song starting never races the one being rendered.
 //
-// Looping is done here, not by FluidSynth's own loop: at the end of the song a fresh player starts it
-// again. A pass must have rendered some audio first, so a song of no length cannot loop in place.
+// The end of the song is found by its ticks (FluidSynth's player does not always report it), and
+// looping is done here, not by FluidSynth's own loop: at the end of the song a fresh player starts it
+// again. A song of no length ends its pass after one block, so it can never loop in place.
 class MidiSource final : public Source {
  public:
   MidiSource(std::shared_ptr<MidiSynth> s, std::string bytes, bool loop)
       : synth_(std::move(s)), bytes_(std::move(bytes)), loop_(loop) {}
   ~MidiSource() override {
-    if (!player_) return;
-    delete_fluid_player(player_);
+    if (player_) delete_fluid_player(player_);
     // Notes still sounding belong to this song: silence them before the synthesiser plays the next one.
-    fluid_synth_system_reset(synth_->synth);
+    if (started_) fluid_synth_system_reset(synth_->synth);
   }
   size_t read(float* out, size_t count) override {
     size_t done = 0;
     while (done < count) {
-      if (!player_ && !start()) break;
-      if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
-        if (!loop_ || pass_frames_ == 0) break;
-        delete_fluid_player(player_);
-        player_ = nullptr;
-        continue;
-      }
+      if (!player_ && !ringing_out_ && !start()) break;
       size_t n = std::min(kRenderFrames, count - done);
+      if (ringing_out_) {
+        if (ring_out_left_ == 0) break;
+        n = std::min(n, ring_out_left_);
+        ring_out_left_ -= n;
+      }
       float* at = out + done * 2;
       fluid_synth_write_float(synth_->synth, int(n), at, 0, 2, at, 1, 2);
       done += n;
-      pass_frames_ += n;
+      if (player_ && song_over()) {
+        delete_fluid_player(player_);
+        player_ = nullptr;
+        if (!loop_) {
+          ringing_out_ = true;
+          ring_out_left_ = kRingOutFrames;
+        }
+      }
     }
     return done;
   }
   bool restart() override { return false; }  // the source loops by itself
 
  private:
+  bool song_over() {
+    if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) return true;
+    int total = fluid_player_get_total_ticks(player_);
+    return fluid_player_get_current_tick(player_) >= total;
+  }
   bool start() {
     if (failed_) return false;
     failed_ = true;
-    pass_frames_ = 0;
+    started_ = true;
     player_ = new_fluid_player(synth_->synth);
     if (!player_) return false;
-    if (fluid_player_add_mem(player_, bytes_.data(), bytes_.size()) != FLUID_OK) return false;
-    fluid_player_set_loop(player_, 1);
-    if (fluid_player_play(player_) != FLUID_OK) return false;
+    if (fluid_player_add_mem(player_, bytes_.data(), bytes_.size()) != FLUID_OK ||
+        fluid_player_play(player_) != FLUID_OK) {
+      delete_fluid_player(player_);
+      player_ = nullptr;
+      return false;
+    }
     failed_ = false;
     return true;
   }
@@ -76,8 +92,8 @@ class MidiSource final : public Source {
   std::string bytes_;
   bool loop_;
   fluid_player_t* player_ = nullptr;
-  bool failed_ = false;
-  size_t pass_frames_ = 0;
+  bool failed_ = false, started_ = false, ringing_out_ = false;
+  size_t ring_out_left_ = 0;
 };
 
 void quiet_log(int, const char*, void*) {}

@@ -300,33 +300,31 @@ void Mixer::duck_step() {
 }
 
 std::shared_ptr<const PcmSound> Mixer::cut_channel(Channel& c) {
+  // Nothing audible to cut: a sound still fading out keeps fading.
+  if (!c.playing || c.ended || !c.sound || c.ramp.gain <= 0.0f) return nullptr;
   std::shared_ptr<const PcmSound> old = std::move(c.tail);
-  c.tail_on = false;
-  if (c.playing && !c.ended && c.sound && c.ramp.gain > 0.0f) {
-    c.tail = c.sound;
-    c.tail_pos = c.pos;
-    c.tail_loop = c.loop;
-    c.tail_ramp = c.ramp;
-    c.tail_ramp.target = c.tail_ramp.gain;  // so that set() measures the fade from here
-    c.tail_ramp.set(0.0f, ramp_frames());
-    c.tail_on = true;
-  }
+  c.tail = c.sound;
+  c.tail_pos = c.pos;
+  c.tail_loop = c.loop;
+  c.tail_ramp = c.ramp;
+  c.tail_ramp.target = c.tail_ramp.gain;  // so that set() measures the fade from here
+  c.tail_ramp.set(0.0f, ramp_frames());
+  c.tail_on = true;
   return old;
 }
 
 std::shared_ptr<Feed> Mixer::cut_stream(StreamVoice& v) {
+  if (!v.feed) return nullptr;
+  v.feed->stopped.store(true, std::memory_order_release);
   std::shared_ptr<Feed> old = std::move(v.tail);
   v.tail_on = false;
-  if (v.feed) {
-    v.feed->stopped.store(true, std::memory_order_release);
-    if (v.on && !v.paused && v.ramp.gain > 0.0f) {
-      v.tail_ramp = v.ramp;
-      v.tail_ramp.target = v.tail_ramp.gain;
-      v.tail_ramp.set(0.0f, ramp_frames());
-      v.tail_on = true;
-    }
-    v.tail = std::move(v.feed);
+  if (v.on && !v.paused && v.ramp.gain > 0.0f) {
+    v.tail_ramp = v.ramp;
+    v.tail_ramp.target = v.tail_ramp.gain;
+    v.tail_ramp.set(0.0f, ramp_frames());
+    v.tail_on = true;
   }
+  v.tail = std::move(v.feed);
   v.on = v.paused = false;
   return old;
 }
