@@ -127,7 +127,7 @@ void MoviePlayer::push_sound(Engine& e, int64_t t) {
 
 int64_t MoviePlayer::clock(Engine& e, uint32_t now) {
   int64_t t = int64_t(uint32_t(now - base_ms_));
-  if (!decoder_->has_audio()) return t;
+  if (!decoder_->has_audio() || !e.sound.audio_open) return t;
   // The sound leads: while it plays, movie time is the time of the sound being heard.
   int64_t played = sound_movie_voice_played_ms(e) - origin_ms_;
   if (played != last_played_) {
@@ -143,8 +143,10 @@ int64_t MoviePlayer::clock(Engine& e, uint32_t now) {
 bool MoviePlayer::advance(Engine& e, uint32_t now) {
   if (paused_ || finished_) return false;
   if (!sound_started_) {
-    // The movie's sound starts a voice of its own, so its clock counts from this movie's start.
+    // The movie's sound starts a voice of its own, so its clock counts from this movie's start; the
+    // mixing is brought up to now first, so none of the movie's sound is mixed for time gone by.
     sound_started_ = true;
+    e.platform.advance_virtual_audio();
     sound_movie_voice_stop(e);
   }
   bool changed = false;
