@@ -217,16 +217,9 @@ void MovieDecoder::drain() {
     // What the resampler still holds.
     MovieSound s;
     s.pts_ms = next_audio_ms_;
-    int n = swr_get_out_samples(swr_, 0);
-    if (n > 0) {
-      s.samples.resize(size_t(n) * 2);
-      auto* out = reinterpret_cast<uint8_t*>(s.samples.data());
-      int got = swr_convert(swr_, &out, n, nullptr, 0);
-      s.samples.resize(size_t(std::max(got, 0)) * 2);
-      if (!s.samples.empty()) {
-        end_ms_ = std::max(end_ms_, s.end_ms());
-        sounds_.push_back(std::move(s));
-      }
+    if (convert_sound(nullptr, 0, s)) {
+      end_ms_ = std::max(end_ms_, s.end_ms());
+      sounds_.push_back(std::move(s));
     }
   }
 }
@@ -265,8 +258,10 @@ void MovieDecoder::add_sound(const AVFrame* f) {
     AVChannelLayout in{};
     if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, channels);
     else if (av_channel_layout_copy(&in, &f->ch_layout) < 0) return;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    int r = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kMovieAudioRate, &in,
+    // Mono is converted as mono and then doubled: a mixing matrix would lower it 3 dB on each side,
+    // where a mono sound plays at its full level on both.
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO, stereo = AV_CHANNEL_LAYOUT_STEREO;
+    int r = swr_alloc_set_opts2(&swr_, channels == 1 ? &mono : &stereo, AV_SAMPLE_FMT_S16, kMovieAudioRate, &in,
                                 AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     if (r < 0 || swr_init(swr_) < 0) {
@@ -276,20 +271,29 @@ void MovieDecoder::add_sound(const AVFrame* f) {
     swr_rate_ = f->sample_rate;
     swr_format_ = f->format;
     swr_channels_ = channels;
+    swr_out_channels_ = channels == 1 ? 1 : 2;
   }
   MovieSound s;
   int64_t ts = f->best_effort_timestamp;
   s.pts_ms = ts == AV_NOPTS_VALUE ? next_audio_ms_ : to_ms(ts, audio_index_);
-  int n = swr_get_out_samples(swr_, f->nb_samples);
-  if (n <= 0) return;
-  s.samples.resize(size_t(n) * 2);
-  auto* out = reinterpret_cast<uint8_t*>(s.samples.data());
-  int got = swr_convert(swr_, &out, n, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-  if (got <= 0) return;
-  s.samples.resize(size_t(got) * 2);
+  if (!convert_sound(const_cast<const uint8_t**>(f->extended_data), f->nb_samples, s)) return;
   next_audio_ms_ = s.end_ms();
   end_ms_ = std::max(end_ms_, next_audio_ms_);
   sounds_.push_back(std::move(s));
+}
+
+bool MovieDecoder::convert_sound(const uint8_t** in, int in_count, MovieSound& s) {
+  int n = swr_get_out_samples(swr_, in_count);
+  if (n <= 0) return false;
+  const size_t ch = size_t(swr_out_channels_);
+  s.samples.resize(size_t(n) * 2);
+  auto* out = reinterpret_cast<uint8_t*>(s.samples.data());
+  int got = swr_convert(swr_, &out, n, in, in_count);
+  if (got <= 0) return false;
+  s.samples.resize(size_t(got) * 2);
+  if (ch == 1)
+    for (size_t i = size_t(got); i-- > 0;) s.samples[i * 2] = s.samples[i * 2 + 1] = s.samples[i];
+  return true;
 }
 
 void MovieDecoder::convert(const MovieFrame& f, uint8_t* top_row, int stride, int w, int h) {

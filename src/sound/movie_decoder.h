@@ -87,6 +87,8 @@ class MovieDecoder {
   bool open_stream(int index, AVCodecContext** ctx, std::string* error);
   void receive(AVCodecContext* ctx);
   void add_sound(const AVFrame* f);
+  // Runs the resampler over `in_count` input samples (none: what it still holds) into `s` as stereo.
+  bool convert_sound(const uint8_t** in, int in_count, MovieSound& s);
   void drain();
   int64_t to_ms(int64_t ts, int stream) const;
 
@@ -103,6 +105,7 @@ class MovieDecoder {
   SwsContext* sws_ = nullptr;
   SwrContext* swr_ = nullptr;
   int swr_rate_ = 0, swr_format_ = -1, swr_channels_ = 0;  // what the resampler was set up for
+  int swr_out_channels_ = 2;                                // 1: mono out, doubled afterwards
   int64_t start_ms_ = 0;  // the container's first time stamp: movie time 0
   int64_t next_video_ms_ = 0;  // where a picture without a time stamp goes
   int64_t next_audio_ms_ = 0;

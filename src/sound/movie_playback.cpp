@@ -132,11 +132,15 @@ void movie_cover(Engine& e) {
 }
 
 void movie_pause(Engine& e) {
-  if (e.movie.player) e.movie.player->pause(e.platform.now_ms());
+  if (!e.movie.player) return;
+  e.movie.player->pause(e.platform.now_ms());
+  sound_movie_voice_pause(e, true);
 }
 
 void movie_resume(Engine& e) {
-  if (e.movie.player) e.movie.player->resume(e.platform.now_ms());
+  if (!e.movie.player) return;
+  e.movie.player->resume(e.platform.now_ms());
+  sound_movie_voice_pause(e, false);
 }
 
 void movie_stop(Engine& e) {

@@ -11,11 +11,19 @@
 namespace kv {
 namespace {
 
-// Sound goes to the mixer this far ahead of the picture, so the audio device never runs dry between
+// Sound goes to the mixer this far ahead of its time, so the audio device never runs dry between
 // two ticks of the engine clock.
 constexpr int64_t kSoundLead = 250;
-// Decoded pictures kept ahead of their time while sound is being read further on.
-constexpr size_t kMaxQueuedPictures = 12;
+// Decoded pictures kept ahead of their time while the sound is read further on (containers may store
+// the sound well after the pictures it goes with): bounded by memory, at least a few.
+constexpr int64_t kQueuedPictureBytes = int64_t(128) << 20;
+constexpr size_t kMinQueuedPictures = 12;
+// Between two updates of the sound's position (a device plays it in blocks) the pictures run on by
+// the engine clock for at most this long.
+constexpr int64_t kClockSlackMs = 50;
+// Sound whose time stamp is off its place in the stream by more than this is moved to its time
+// (silence before a late start, an overlap dropped); smaller differences keep the sound continuous.
+constexpr int64_t kSoundToleranceFrames = kMovieAudioRate / 100;
 // Packets read per tick at most, so a damaged file cannot hold up the window.
 constexpr int kPacketsPerTick = 512;
 
@@ -56,11 +64,13 @@ bool MoviePlayer::visible(MovieRect* out) const {
 
 void MoviePlayer::fill(int64_t t, int& budget) {
   MovieDecoder& d = *decoder_;
+  int64_t picture_bytes = std::max<int64_t>(int64_t(d.width()) * d.height() * 3 / 2, 1);
+  size_t max_pictures = std::max<size_t>(kMinQueuedPictures, size_t(kQueuedPictureBytes / picture_bytes));
   while (!d.at_end() && budget > 0) {
     bool need_picture = d.has_video() && d.pictures().empty();
     bool need_sound = d.has_audio() && (d.sounds().empty() || d.sounds().back().end_ms() < t + kSoundLead);
     if (!need_picture && !need_sound) break;
-    if (d.pictures().size() >= kMaxQueuedPictures) break;
+    if (d.pictures().size() >= max_pictures) break;
     d.decode_packet();
     --budget;
   }
@@ -84,26 +94,65 @@ void MoviePlayer::draw(const MovieFrame& f) {
   has_picture_ = true;
 }
 
+void MoviePlayer::push_silence_to(Engine& e, int64_t frame) {
+  if (frame <= sound_frames_) return;
+  sound_movie_voice_silence(e, size_t(frame - sound_frames_), kMovieAudioRate);
+  sound_frames_ = frame;
+}
+
 void MoviePlayer::push_sound(Engine& e, int64_t t) {
   auto& q = decoder_->sounds();
+  auto frame_of = [this](int64_t ms) { return origin_frames_ + ms * kMovieAudioRate / 1000; };
   while (!q.empty() && q.front().pts_ms <= t + kSoundLead) {
     const MovieSound& s = q.front();
     size_t frames = s.samples.size() / 2;
-    if (frames) {
-      sound_movie_voice_push(e, s.samples.data(), frames, kMovieAudioRate);
-      e.movie.sound_frames_pushed += frames;
+    // Each run of sound goes where its time stamp puts it.
+    int64_t at = frame_of(s.pts_ms);
+    if (at > sound_frames_ + kSoundToleranceFrames) push_silence_to(e, at);
+    size_t skip = 0;
+    if (at < sound_frames_ - kSoundToleranceFrames) skip = size_t(std::min<int64_t>(int64_t(frames), sound_frames_ - at));
+    if (frames > skip) {
+      sound_movie_voice_push(e, s.samples.data() + skip * 2, frames - skip, kMovieAudioRate);
+      sound_frames_ += int64_t(frames - skip);
+      e.movie.sound_frames_pushed += frames - skip;
       for (int16_t v : s.samples) e.movie.sound_peak = std::max(e.movie.sound_peak, std::abs(int32_t(v)));
     }
     q.pop_front();
   }
+  // A sound track that starts later (or pauses) is silent until its next sound, so its clock runs on.
+  // When the next sound is not read yet, silence goes only up to now: the sound may still come.
+  if (!q.empty()) push_silence_to(e, frame_of(std::min(t + kSoundLead, q.front().pts_ms)));
+  else if (!decoder_->at_end()) push_silence_to(e, frame_of(t));
+}
+
+int64_t MoviePlayer::clock(Engine& e, uint32_t now) {
+  int64_t t = int64_t(uint32_t(now - base_ms_));
+  if (!decoder_->has_audio() || !e.sound.audio_open) return t;
+  // The sound leads: while it plays, movie time is the time of the sound being heard.
+  int64_t played = sound_movie_voice_played_ms(e) - origin_ms_;
+  if (played != last_played_) {
+    last_played_ = played;
+    base_ms_ = now - uint32_t(played);
+    return played;
+  }
+  // The same position as before: the device has not taken more yet, or the sound is paused or over.
+  if (sound_movie_voice_queued_ms(e) > 0) return std::min(t, played + kClockSlackMs);
+  return t;
 }
 
 bool MoviePlayer::advance(Engine& e, uint32_t now) {
   if (paused_ || finished_) return false;
+  if (!sound_started_) {
+    // The movie's sound starts a voice of its own, so its clock counts from this movie's start; the
+    // mixing is brought up to now first, so none of the movie's sound is mixed for time gone by.
+    sound_started_ = true;
+    e.platform.advance_virtual_audio();
+    sound_movie_voice_stop(e);
+  }
   bool changed = false;
   int budget = kPacketsPerTick;
   for (;;) {
-    int64_t t = int64_t(uint32_t(now - base_ms_));
+    int64_t t = clock(e, now);
     fill(t, budget);
     auto& q = decoder_->pictures();
     while (!q.empty()) {
@@ -131,6 +180,10 @@ bool MoviePlayer::advance(Engine& e, uint32_t now) {
       break;
     }
     base_ms_ += uint32_t(length);
+    // The next pass's sound follows on from this one's end.
+    origin_ms_ += length;
+    origin_frames_ += length * kMovieAudioRate / 1000;
+    last_played_ -= length;
     if (budget <= 0) break;
   }
   return changed;

@@ -1,7 +1,8 @@
-// One movie playing on the engine clock: pictures are shown when their time comes (a picture more than
-// a frame late is dropped, never shown out of time), sound is handed to the mixer's movie voice a little
-// ahead of its time, and the movie's picture is kept in a screen-sized surface from which it is copied
-// to the window over its rectangle.
+// One movie playing: its sound is handed to the mixer's movie voice a little ahead of its time, each
+// run of sound at the place its time stamp gives it; the pictures follow the sound being heard (the
+// engine clock when the movie has no sound or its sound is over) and are shown when their time comes
+// (a picture more than a frame late is dropped, never shown out of time). The movie's picture is kept
+// in a screen-sized surface from which it is copied to the window over its rectangle.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,9 @@ class MoviePlayer {
   void fill(int64_t t, int& budget);
   void draw(const MovieFrame& f);
   void push_sound(Engine& e, int64_t t);
+  void push_silence_to(Engine& e, int64_t frame);
+  // Movie time now: the position of the sound heard, else the engine clock.
+  int64_t clock(Engine& e, uint32_t now);
   bool visible(MovieRect* out) const;
 
   std::unique_ptr<MovieDecoder> decoder_;
@@ -60,6 +64,11 @@ class MoviePlayer {
   bool paused_ = false;
   bool has_picture_ = false;
   bool finished_ = false;
+  bool sound_started_ = false;
+  // The sound's place: frames (at the movie sound rate) handed to the voice so far, and where the
+  // current pass of the movie starts in them and in the voice's played time.
+  int64_t sound_frames_ = 0, origin_frames_ = 0;
+  int64_t origin_ms_ = 0, last_played_ = 0;
 };
 
 }  // namespace kv

@@ -188,7 +188,8 @@ void midi_play(Engine& e, std::string_view name, bool loop) {
   }
   if (!s.midi_synth && !s.midi_synth_tried) {
     s.midi_synth_tried = true;
-    s.midi_synth = sound::make_midi_synth(sound_mixer(e).rate());
+    if (std::string font = sound::midi_soundfont_path(); !font.empty())
+      s.midi_synth = sound::make_midi_synth(sound_mixer(e).rate(), font);
   }
   auto src = sound::make_midi_source(s.midi_synth, *bytes, loop);
   if (!src) return;
@@ -253,6 +254,12 @@ bool sound_voice_token(Engine& e, std::string_view t) {
 
 // ---- stop-all-sound ----
 
+void release_looping_channels(Engine& e) {
+  sound::Mixer& m = sound_mixer(e);
+  for (int ch = 0; ch < sound::kWaveChannels; ++ch)
+    if (m.channel_looping(ch)) m.channel_release(ch);
+}
+
 void stop_all_sound(Engine& e, bool stop_effects, bool fades) {
   SoundState& s = e.sound;
   sound::Mixer& m = sound_mixer(e);
@@ -266,9 +273,7 @@ void stop_all_sound(Engine& e, bool stop_effects, bool fades) {
   } else {
     m.stream_set_loop(sound::Stream::WavePlayer, false);
   }
-  if (stop_effects)
-    for (int ch = 0; ch < sound::kWaveChannels; ++ch)
-      if (m.channel_looping(ch)) m.channel_release(ch);
+  if (stop_effects) release_looping_channels(e);
   music_stop(e, fades);
   sound_movie_voice_stop(e);
 }

@@ -46,12 +46,24 @@ void sound_set_cd_enabled(Engine& e, bool on);
 void sound_set_cd_drive(Engine& e, std::string_view drive);
 const std::string& sound_cd_drive(const Engine& e);
 
-// The movie voice: a movie's sound as interleaved signed 16-bit stereo frames at `rate` Hz, queued
-// for the mixer, which plays it at the music volume; stopping drops what is queued.
+// The movie voice: a movie's sound as interleaved signed 16-bit stereo frames at `rate` Hz, appended
+// to what it plays at the music volume (null `frames`: silence); stopping drops what is queued.
 void sound_movie_voice_push(Engine& e, const int16_t* frames, size_t count, int32_t rate);
+void sound_movie_voice_silence(Engine& e, size_t count, int32_t rate);
 void sound_movie_voice_stop(Engine& e);
-// Milliseconds of movie sound queued and not yet played: a movie player keeps this near its latency.
+// Milliseconds of movie sound queued and not yet played.
 int32_t sound_movie_voice_queued_ms(Engine& e);
+// Milliseconds of movie sound played since the voice started: the clock a movie's pictures follow.
+int64_t sound_movie_voice_played_ms(Engine& e);
+// A paused voice keeps its place and is silent.
+void sound_movie_voice_pause(Engine& e, bool paused);
+
+// The speech voice: PCM made by the caller (a speech synthesiser), 16-bit mono or stereo frames at
+// `rate` Hz, appended to what it plays at the voice volume; it plays on a voice of its own beside
+// the wave channels and the music. Stopping drops what is queued.
+void sound_speech_push(Engine& e, const int16_t* frames, size_t count, int32_t rate, int channels);
+void sound_speech_stop(Engine& e);
+int32_t sound_speech_queued_ms(Engine& e);
 
 // The sound fields of a saved game.
 struct SoundSaveFields {

@@ -40,36 +40,80 @@ void sound_set_ducking_mode(Engine& e, int32_t mode) {
   sound_mixer(e).set_ducking(mode != 0);
 }
 
-void sound_movie_voice_push(Engine& e, const int16_t* frames, size_t count, int32_t rate) {
-  if (count == 0 || rate <= 0) return;
+namespace {
+
+// Converts a caller's 16-bit frames (mono or stereo) to the mixer's stereo floats at its rate and
+// appends them to a fed voice; null `frames` appends silence.
+void fed_voice_push(Engine& e, sound::Stream voice, std::shared_ptr<sound::Resampler>& rs, const int16_t* frames,
+                    size_t count, int32_t rate, int channels, float gain) {
+  if (count == 0 || rate < 1000 || rate > 384000 || (channels != 1 && channels != 2)) return;
   sound::Mixer& m = sound_mixer(e);
-  std::vector<float> in(count * 2);
-  for (size_t i = 0; i < count * 2; ++i) in[i] = float(frames[i]) * (1.0f / 32768.0f);
+  std::vector<float> in(count * 2, 0.0f);
+  if (frames) {
+    for (size_t i = 0; i < count; ++i) {
+      in[i * 2] = float(frames[i * size_t(channels)]) * (1.0f / 32768.0f);
+      in[i * 2 + 1] = float(frames[i * size_t(channels) + size_t(channels - 1)]) * (1.0f / 32768.0f);
+    }
+  }
   if (rate == m.rate()) {
-    m.movie_push(in.data(), count);
+    m.fed_push(voice, in.data(), count, gain);
     return;
   }
-  auto& rs = e.sound.movie_resampler;
   if (!rs || rs->from() != rate) rs = std::make_shared<sound::Resampler>(rate, m.rate());
   std::vector<float> out((size_t(double(count) * rs->ratio()) + 64) * 2);
   size_t done_in = 0;
   while (done_in < count) {
     size_t used = 0;
     size_t got = rs->process(in.data() + done_in * 2, count - done_in, false, out.data(), out.size() / 2, &used);
-    if (got) m.movie_push(out.data(), got);
+    if (got) m.fed_push(voice, out.data(), got, gain);
     if (used == 0 && got == 0) break;
     done_in += used;
   }
 }
 
+int64_t frames_to_ms(sound::Mixer& m, uint64_t frames) { return int64_t(frames * 1000 / uint64_t(m.rate())); }
+
+}  // namespace
+
+void sound_movie_voice_push(Engine& e, const int16_t* frames, size_t count, int32_t rate) {
+  float gain = sound::attenuation_gain(sound_mixer(e).volumes().music);
+  fed_voice_push(e, sound::Stream::Movie, e.sound.movie_resampler, frames, count, rate, 2, gain);
+}
+
+void sound_movie_voice_silence(Engine& e, size_t count, int32_t rate) {
+  sound_movie_voice_push(e, nullptr, count, rate);
+}
+
 void sound_movie_voice_stop(Engine& e) {
-  sound_mixer(e).movie_stop();
+  sound_mixer(e).fed_stop(sound::Stream::Movie);
   e.sound.movie_resampler.reset();
 }
 
 int32_t sound_movie_voice_queued_ms(Engine& e) {
   sound::Mixer& m = sound_mixer(e);
-  return int32_t(int64_t(m.movie_queued()) * 1000 / m.rate());
+  return int32_t(frames_to_ms(m, m.fed_queued(sound::Stream::Movie)));
+}
+
+int64_t sound_movie_voice_played_ms(Engine& e) {
+  sound::Mixer& m = sound_mixer(e);
+  return frames_to_ms(m, m.fed_played(sound::Stream::Movie));
+}
+
+void sound_movie_voice_pause(Engine& e, bool paused) { sound_mixer(e).fed_pause(sound::Stream::Movie, paused); }
+
+void sound_speech_push(Engine& e, const int16_t* frames, size_t count, int32_t rate, int channels) {
+  float gain = sound::attenuation_gain(sound_mixer(e).volumes().voice);
+  fed_voice_push(e, sound::Stream::Speech, e.sound.speech_resampler, frames, count, rate, channels, gain);
+}
+
+void sound_speech_stop(Engine& e) {
+  sound_mixer(e).fed_stop(sound::Stream::Speech);
+  e.sound.speech_resampler.reset();
+}
+
+int32_t sound_speech_queued_ms(Engine& e) {
+  sound::Mixer& m = sound_mixer(e);
+  return int32_t(frames_to_ms(m, m.fed_queued(sound::Stream::Speech)));
 }
 
 SoundSaveFields sound_save_fields(const Engine& e) {
@@ -94,6 +138,8 @@ void sound_stop_for_load(Engine& e) {
   stop_all_sound(e, false, false);
   two_part_stop(e, false);
   wave_player_stop(e);
+  // Looping effects belong to the scene that is left; one-shot sounds play out.
+  release_looping_channels(e);
 }
 
 void sound_restart_after_load(Engine& e, const SoundSaveFields& f) {

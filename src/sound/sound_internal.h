@@ -32,6 +32,8 @@ void wave_player_stop(Engine& e);
 // Stops what the game start, a load, an error and the exit stop; `stop_effects` also stops looping
 // effects. Without `fades` the fade-out and CD fade times count as 0.
 void stop_all_sound(Engine& e, bool stop_effects, bool fades);
+// Releases every wave channel that plays a loop.
+void release_looping_channels(Engine& e);
 
 // A volume fade on the engine clock: steps the attenuation from `from` to 100 (fade-out) or from 100
 // to `to` (fade-in) over `ms`, pumping one window message per step.

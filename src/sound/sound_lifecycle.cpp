@@ -37,6 +37,9 @@ void sound_open_audio(Engine& e) {
       },
       sound::kDefaultRate);
   e.sound.mixer->set_rate(rate);
+  // A real device mixes on its own thread: the streams are then read ahead on the feeder. The
+  // virtual device mixes on the engine's thread, which reads them itself, in step with its clock.
+  if (e.platform.audio_on_device()) e.sound.mixer->start_feeder();
   if (!e.options.audio_out.empty()) {
     out->file_owner = std::make_unique<sound::AudioOutFile>(e.options.audio_out, rate);
     // A run asked to record what it plays must not pass for a good one without the recording.
@@ -69,6 +72,8 @@ void sound_exit(Engine& e) {
 void sound_timer(Engine& e) {
   // One-shot sounds that have ended free their channels (the music channels are the monitor's).
   for (int ch = 0; ch <= 48; ++ch) sound_mixer(e).channel_one_shot_playing(ch);
+  // Sounds that finished fading out are freed here, not on the audio thread.
+  sound_mixer(e).collect();
 }
 
 void sound_click_release(Engine& e, bool right) {

@@ -22,7 +22,8 @@ struct SoundState {
   std::shared_ptr<sound::MidiSynth> midi_synth;  // made at the first MIDI play
   bool midi_synth_tried = false;
   bool audio_open = false;
-  std::shared_ptr<sound::Resampler> movie_resampler;  // the movie voice's rate conversion
+  std::shared_ptr<sound::Resampler> movie_resampler;   // the movie voice's rate conversion
+  std::shared_ptr<sound::Resampler> speech_resampler;  // the speech voice's rate conversion
 
   // MIDI player.
   std::string midi_name;

@@ -4,7 +4,9 @@
 
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/engine.h"
 #include "sound/mixer.h"
@@ -78,7 +80,11 @@ TEST(SoundMixer, TwoPartMusicChainsWithoutAGap) {
   for (size_t i = 0; i < 30; ++i) EXPECT_EQ(out[i * 2], i < 12 ? 3000 : 1000) << i;
   EXPECT_EQ(m.two_part_state(), 2);
   m.two_part_clear();
-  EXPECT_EQ(render(m, 3)[0], 0);
+  // The music fades out over the ramp (4 frames at 1000 Hz), then is silent.
+  auto fade = render(m, 6);
+  EXPECT_EQ(fade[0], 750);
+  EXPECT_EQ(fade[3 * 2], 0);
+  EXPECT_EQ(fade[5 * 2], 0);
 }
 
 TEST(SoundMixer, DuckingStepsToHalfAndBack) {
@@ -116,7 +122,90 @@ TEST(SoundMixer, StreamsLoopAndEnd) {
   EXPECT_FALSE(m.stream_playing(Stream::WavePlayer));
   EXPECT_TRUE(m.stream_playing(Stream::Music));
   m.stream_stop(Stream::Music);
-  EXPECT_EQ(render(m, 2)[0], 0);
+  auto fade = render(m, 6);
+  EXPECT_EQ(fade[0], 37);  // 100 x 0.5 gliding to silence over 4 frames
+  EXPECT_EQ(fade[4 * 2], 0);
+}
+
+TEST(SoundMixer, CutsAndVolumeChangesGlideOverTheRamp) {
+  Mixer m(1000);
+  m.channel_load(1, constant(100, 8000));
+  m.channel_play(1, true, 0);
+  EXPECT_EQ(render(m, 2)[2], 8000);
+  m.channel_set_attenuation(1, 100);
+  auto down = render(m, 6);
+  EXPECT_EQ((std::vector<int16_t>{down[0], down[2], down[4], down[6], down[8]}),
+            (std::vector<int16_t>{6000, 4000, 2000, 0, 0}));
+  m.channel_set_attenuation(1, 0);
+  EXPECT_EQ(render(m, 1)[0], 2000);  // back up the same way
+  render(m, 4);
+  // A replacement: the old sound fades out under the new one, which starts at once.
+  m.channel_load(1, constant(100, 1000));
+  m.channel_play(1, false, 0);
+  auto swap = render(m, 6);
+  EXPECT_EQ((std::vector<int16_t>{swap[0], swap[2], swap[4], swap[6], swap[8]}),
+            (std::vector<int16_t>{7000, 5000, 3000, 1000, 1000}));
+  // A stop lets the sound fade; its channel is free at once.
+  m.channel_release(1);
+  EXPECT_FALSE(m.channel_loaded(1));
+  auto stop = render(m, 6);
+  EXPECT_EQ(stop[0], 750);
+  EXPECT_EQ(stop[8], 0);
+}
+
+// A source that notes the threads that read and free it.
+class WatchedSource final : public Source {
+ public:
+  WatchedSource(std::thread::id* reader, std::thread::id* freer) : reader_(reader), freer_(freer) {}
+  ~WatchedSource() override { *freer_ = std::this_thread::get_id(); }
+  size_t read(float* out, size_t count) override {
+    *reader_ = std::this_thread::get_id();
+    for (size_t i = 0; i < count; ++i, ++pos_) out[i * 2] = out[i * 2 + 1] = float(pos_ % 200) / 400.0f;
+    return count;
+  }
+  bool restart() override { return true; }
+
+ private:
+  std::thread::id* reader_;
+  std::thread::id* freer_;
+  uint64_t pos_ = 0;
+};
+
+TEST(SoundMixer, WithAFeederTheRendererOnlyMixesAndHearsTheSame) {
+  std::thread::id read_by, freed_by;
+  auto run = [&](bool feeder) {
+    Mixer m(8000);
+    if (feeder) m.start_feeder();
+    m.channel_load(3, constant(300, 700));
+    m.channel_play(3, true, 10);
+    m.stream_start(Stream::Music, std::make_unique<WatchedSource>(&read_by, &freed_by), false, 0.5f);
+    std::vector<int16_t> all;
+    std::thread::id renderer;
+    // The device's thread, rendering a buffer at a time with time for the feeder in between.
+    std::thread device([&] {
+      renderer = std::this_thread::get_id();
+      for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(feeder ? 30 : 0));
+        auto b = render(m, 256);
+        all.insert(all.end(), b.begin(), b.end());
+      }
+    });
+    device.join();
+    m.stream_stop(Stream::Music);
+    std::this_thread::sleep_for(std::chrono::milliseconds(feeder ? 50 : 0));
+    auto b = render(m, 64);  // the fade after the stop
+    all.insert(all.end(), b.begin(), b.end());
+    if (feeder) {
+      EXPECT_NE(read_by, renderer);
+      EXPECT_NE(freed_by, renderer);
+      EXPECT_EQ(m.late_blocks(), 0u);
+    }
+    return all;
+  };
+  auto plain = run(false);
+  auto fed = run(true);
+  ASSERT_EQ(plain.size(), fed.size());
+  EXPECT_EQ(plain, fed);
 }
 
 TEST(SoundMixer, MovieVoiceQueuesPushedFrames) {
