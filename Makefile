@@ -7,7 +7,8 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 CHECK := build/check
 
-# make install [PREFIX=/usr/local] [DESTDIR=...]; make uninstall removes what install put there.
+# make install [PREFIX=/usr/local] [DESTDIR=...]; make uninstall with the same PREFIX and DESTDIR
+# removes what that install put there.
 PREFIX ?= /usr/local
 
 .PHONY: setup build run test bench fuzz clean install uninstall
@@ -51,14 +52,11 @@ fuzz: setup
 	cmake --build build/fuzz -j $(JOBS)
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+	./dist/install.sh $(RELEASE) "$(DESTDIR)" "$(PREFIX)"
 
+# Removes what `make install` with the same DESTDIR and PREFIX recorded, and nothing else.
 uninstall:
-	@if [ -f $(RELEASE)/install_manifest.txt ]; then \
-	  xargs -d '\n' rm -fv < $(RELEASE)/install_manifest.txt; \
-	else \
-	  echo "nothing recorded: run make install first"; \
-	fi
+	./dist/uninstall.sh $(RELEASE) "$(DESTDIR)" "$(PREFIX)"
 
 clean:
 	rm -rf build out

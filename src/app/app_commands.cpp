@@ -11,6 +11,7 @@
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"
+#include "script/utility.h"
 
 namespace kv {
 
@@ -160,7 +161,8 @@ void cmd_inputnum(Engine& e) {
   read_comma(e);
   req.prompt = read_string(e);
   read_dialog_sizes(e, req);
-  store_unbounded(e, var, std::atoi(run_input_dialog(e, req).c_str()));
+  // An answer beyond 32 bits becomes the nearest end of the range, never a wrapped value.
+  store_unbounded(e, var, script_atoi(run_input_dialog(e, req)));
 }
 
 void cmd_textfield(Engine& e) {

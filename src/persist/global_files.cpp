@@ -1,6 +1,7 @@
 #include "persist/global_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/engine.h"
@@ -116,19 +117,51 @@ EnvData decode_env(std::string_view bytes) {
   return env;
 }
 
+namespace {
+
+// Names the engine stores (a font face, a CD drive, a save folder) are short and printable.
+bool plausible_name(const std::string& s) {
+  if (s.size() > 255) return false;
+  for (unsigned char c : s)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+bool plausible_env(const EnvData& env) {
+  const auto flag = [](int32_t v) { return v == 0 || v == 1; };
+  const auto att = [](int32_t v) { return v >= 0 && v <= 100; };
+  return flag(env.fullscreen) && flag(env.sound_on) && env.text_speed >= 0 && env.text_speed <= 2 &&
+         flag(env.click_page) && flag(env.cd_on) && att(env.voice_att) && att(env.effect_att) &&
+         att(env.music_att) && flag(env.read_skip) && plausible_name(env.font_face) &&
+         plausible_name(env.cd_drive) && plausible_name(env.save_dir);
+}
+
+}  // namespace
+
+bool read_env(const std::string& path, EnvData& env, bool report) {
+  std::string bytes;
+  if (!read_file_bytes(path, bytes)) return false;
+  env = decode_env(bytes);
+  if (plausible_env(env)) return true;
+  if (report) std::fprintf(stderr, "kalvoret: %s is damaged; the default settings are used\n", path.c_str());
+  env = EnvData();
+  return false;
+}
+
 void env_preread(Engine& e) {
   // `definereset` rereads the global variables: with `globalon` the ones changed since the last global
   // save are written first, so that restarting the definitions does not lose them.
   if (e.persist.saves.global_on) write_in_save_folder(e, kGlobalFile, encode_global_variables(e));
-  std::string bytes;
-  if (!read_file_bytes(env_path(e), bytes)) return;
-  e.persist.saves.save_dir = decode_env(bytes).save_dir;
+  EnvData env;
+  if (read_env(env_path(e), env)) e.persist.saves.save_dir = env.save_dir;
+  // Nothing of the engine's is being written at the start of a pass: temporaries are leftovers.
+  clear_stale_temporaries(e);
 }
 
 void env_apply(Engine& e) {
-  std::string bytes;
-  if (!read_file_bytes(env_path(e), bytes)) return;
-  const EnvData env = decode_env(bytes);
+  EnvData env;
+  // The pre-read of this pass already reported a damaged file.
+  if (!read_env(env_path(e), env, false)) return;
   e.persist.env = env;
   const auto clamp_att = [](int32_t a) { return 100 - std::clamp(a, 0, 100); };
   sound_set_volumes(e, SoundVolumes{clamp_att(env.music_att), clamp_att(env.effect_att), clamp_att(env.voice_att)});

@@ -30,6 +30,10 @@ void read_global_variables(Engine& e);
 // envdata (the fields are in save_state.h).
 std::string encode_env(const EnvData& env);
 EnvData decode_env(std::string_view bytes);
+// Reads envdata as a whole: false (and a note on stderr) when its fields hold values the engine never
+// writes, as a damaged or foreign file does; nothing of such a file is used. A short file is fine:
+// its missing fields read as 0 or empty.
+bool read_env(const std::string& path, EnvData& env, bool report = true);
 // Start of every initialisation pass: only the save folder is taken.
 void env_preread(Engine& e);
 // After the define block: the settings are applied.

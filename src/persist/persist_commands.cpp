@@ -97,6 +97,7 @@ void cmd_savedir(Engine& e) {
   e.script.file_log.clear();
   e.script.label_log.clear();
   load_logs(e);
+  clear_stale_temporaries(e);
 }
 
 void cmd_saveon(Engine& e) { e.script.save_point_request = true; }

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "app/engine.h"
 #include "archive/file_resolver.h"
+#include "persist/atomic_file.h"
 
 namespace kv {
 namespace fs = std::filesystem;
@@ -35,22 +37,34 @@ uint64_t fnv1a(std::string_view s) {
   return h;
 }
 
-// The script's folder name as a relative path: '\' (outside double-byte characters) becomes '/', a
-// drive letter and leading separators are dropped, so the folder always lies inside the base folder.
+// The script's folder name as a relative path inside the base folder. '\' (outside double-byte
+// characters, whose trail byte can equal it) and '/' separate components; a drive letter, empty
+// components and "." are dropped, and ".." only steps back over a component of the name itself, so
+// the folder never lies outside the base folder.
 std::string relative_folder(const Engine& e, std::string_view dir) {
-  std::string out;
+  if (dir.size() >= 2 && dir[1] == ':' && std::isalpha((unsigned char)dir[0])) dir.remove_prefix(2);
+  std::vector<std::string> parts(1);
   for (size_t i = 0; i < dir.size(); ++i) {
-    unsigned char c = (unsigned char)dir[i];
     if (size_t n = e.codepage.char_length(dir, i); n > 1) {
-      out.append(dir.substr(i, n));
+      parts.back().append(dir.substr(i, n));
       i += n - 1;
+    } else if (dir[i] == '\\' || dir[i] == '/') {
+      parts.emplace_back();
     } else {
-      out += c == '\\' ? '/' : char(c);
+      parts.back() += dir[i];
     }
   }
-  if (out.size() >= 2 && out[1] == ':' && std::isalpha((unsigned char)out[0])) out.erase(0, 2);
-  while (!out.empty() && out[0] == '/') out.erase(0, 1);
-  while (!out.empty() && out.back() == '/') out.pop_back();
+  std::vector<std::string> kept;
+  for (std::string& p : parts) {
+    if (p.empty() || p == ".") continue;
+    if (p == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(std::move(p));
+  }
+  std::string out;
+  for (const std::string& p : kept) out += (out.empty() ? "" : "/") + p;
   return out;
 }
 
@@ -114,6 +128,29 @@ std::string save_file_name(int32_t slot) { return "save" + std::to_string(slot) 
 std::string screenshot_file_name(int32_t slot) { return "save" + std::to_string(slot) + ".ss"; }
 
 std::string env_path(Engine& e) { return save_base_folder(e) + "envdata"; }
+
+bool is_engine_file(std::string_view name) {
+  for (std::string_view fixed : {"gloval.sav", "envdata", "kidoku.dat", "Kalvflog.dat", "Kalvllog.dat"})
+    if (name == fixed) return true;
+  // save<n>.dat and save<n>.ss, n a decimal number (negative slots included).
+  if (name.substr(0, 4) != "save") return false;
+  std::string_view rest = name.substr(4);
+  const size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view ext = rest.substr(dot), num = rest.substr(0, dot);
+  if (!num.empty() && num[0] == '-') num.remove_prefix(1);
+  if (num.empty() || (ext != ".dat" && ext != ".ss")) return false;
+  for (char c : num)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+void clear_stale_temporaries(Engine& e) {
+  const std::string base = save_base_folder(e);
+  remove_stale_temporaries(base, is_engine_file);
+  const std::string saves = save_folder(e);
+  if (saves != base) remove_stale_temporaries(saves, is_engine_file);
+}
 
 bool make_folders_for(const std::string& path) {
   std::error_code ec;

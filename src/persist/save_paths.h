@@ -24,6 +24,12 @@ std::string screenshot_file_name(int32_t slot);
 std::string env_path(Engine& e);
 // Creates the folders of `path` as needed; false when they cannot be made.
 bool make_folders_for(const std::string& path);
+// Whether `name` is one of the files the engine writes into the base or save folder (save<n>.dat,
+// save<n>.ss, the global files, envdata).
+bool is_engine_file(std::string_view name);
+// Removes the temporary files that killed writes of the engine's files left in the base folder and
+// the save folder.
+void clear_stale_temporaries(Engine& e);
 // The folder under the player's data home for a game folder (exposed for tests): named by the game's
 // `;gameid` (UTF-8) when it has one, else by the folder's name and a hash of its path.
 std::string data_home_folder(std::string_view game_dir, std::string_view game_id = {});

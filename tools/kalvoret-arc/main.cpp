@@ -25,11 +25,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: kalvoret-arc list [--prefix N] [--codepage 932|936] ARCHIVE\n"
+    "       kalvoret-arc extract [--prefix N] [--codepage 932|936] ARCHIVE DIR\n"
+    "       kalvoret-arc create [--prefix N] [--codepage 932|936] [--bmp spb|lzss|stored] [--other lzss|stored]"
+    " DIR ARCHIVE\n"
+    "       kalvoret-arc --help\n";
+
+// A usage error: the usage on stderr, status 2.
 int usage() {
-  std::cerr << "usage: kalvoret-arc list [--prefix N] [--codepage 932|936] ARCHIVE\n"
-               "       kalvoret-arc extract [--prefix N] [--codepage 932|936] ARCHIVE DIR\n"
-               "       kalvoret-arc create [--prefix N] [--codepage 932|936] [--bmp spb|lzss|stored] [--other lzss|stored]"
-               " DIR ARCHIVE\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -149,6 +154,11 @@ int create(const std::string& dir, const std::string& archive, size_t prefix, co
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return usage();
+  // Asked for: the usage on stdout, status 0.
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
   const std::string cmd = args[0];
   size_t prefix = 0;
   int codepage = 932;
