@@ -170,18 +170,37 @@ def dome():
     return c
 
 
-def scope():
-    """The sky seen through the eyepiece: a star cluster in a round field."""
+def scope(target):
+    """The sky seen through the eyepiece, in a round field: a star cluster, Saturn or a galaxy."""
     c = Canvas(W, H)
     rnd = random.Random(53)
     field = Canvas(W, H, (6, 8, 22))
     field.glow(400, 300, 260, (40, 50, 110), 0.5)
-    for _ in range(500):
-        a, r = rnd.uniform(0, 2 * math.pi), abs(rnd.gauss(0, 90))
+    for _ in range(500 if target == "cluster" else 160):
+        a, r = rnd.uniform(0, 2 * math.pi), abs(rnd.gauss(0, 90 if target == "cluster" else 200))
         field.add(int(400 + r * math.cos(a)), int(300 + r * math.sin(a)), (230, 230, 255), rnd.random())
-    for _ in range(14):
-        x, y = 400 + rnd.gauss(0, 110), 300 + rnd.gauss(0, 80)
-        field.glow(x, y, 9, rnd.choice([(160, 200, 255), (255, 220, 170)]), 1.0)
+    if target == "cluster":
+        for _ in range(14):
+            x, y = 400 + rnd.gauss(0, 110), 300 + rnd.gauss(0, 80)
+            field.glow(x, y, 9, rnd.choice([(160, 200, 255), (255, 220, 170)]), 1.0)
+    elif target == "planet":
+        ring = lambda rx, ry, col: field.polygon(
+            [(400 + rx * math.cos(t / 40 * math.pi), 300 + ry * math.sin(t / 40 * math.pi) - 0.3 *
+              rx * math.cos(t / 40 * math.pi)) for t in range(80)], col)
+        ring(150, 34, (200, 180, 140))
+        ring(112, 22, (6, 8, 22))
+        field.disc(400, 300, 62, (230, 200, 140))
+        field.polygon([(400 + 150 * math.cos(t / 40 * math.pi), 300 + 34 * math.sin(t / 40 * math.pi) - 45 *
+                        math.cos(t / 40 * math.pi)) for t in range(0, 41)] +
+                      [(400 + 112 * math.cos(t / 40 * math.pi), 300 + 22 * math.sin(t / 40 * math.pi) - 33.6 *
+                        math.cos(t / 40 * math.pi)) for t in range(40, -1, -1)], (200, 180, 140))
+    else:
+        for k in range(9000):
+            r = abs(rnd.gauss(0, 1)) * 90
+            a = rnd.uniform(0, 2 * math.pi)
+            x, y = r * math.cos(a) * 1.9, r * math.sin(a) * 0.5
+            field.add(int(400 + x * 0.94 - y * 0.34), int(300 + x * 0.34 + y * 0.94), (220, 200, 255), 0.12)
+        field.glow(400, 300, 40, (255, 240, 220), 0.9)
     for y in range(H):
         for x in range(W):
             d = math.hypot(x - 400, y - 300)
@@ -277,8 +296,10 @@ def plate():
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, draw in (("title", title), ("town", town), ("slope", slope), ("forest", forest), ("dome", dome),
-                       ("scope", scope), ("dawn", dawn)):
+                       ("dawn", dawn)):
         draw().save(os.path.join(OUT, name + ".jpg"))
+    for name, target in (("scope1", "cluster"), ("scope2", "planet"), ("scope3", "galaxy")):
+        scope(target).save(os.path.join(OUT, name + ".jpg"))
     hana(False).save(os.path.join(OUT, "hana1.png"))
     hana(True).save(os.path.join(OUT, "hana2.png"))
     keeper().save(os.path.join(OUT, "keeper.png"))
