@@ -11,6 +11,7 @@
 #include "graphics/image_state.h"
 #include "persist/persist_state.h"
 #include "platform/platform.h"
+#include "player/player_state.h"
 #include "plugin/plugin_state.h"
 #include "script/codepage.h"
 #include "script/script_state.h"
@@ -44,6 +45,7 @@ struct Engine {
   PersistState persist;
   PluginState plugin;
   DebugState debug;
+  PlayerState player;
 };
 
 // Thrown to end the run: by `end`, by the confirmed close, by the exit deadline. The top level runs

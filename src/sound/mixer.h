@@ -43,7 +43,8 @@ class Source {
   virtual bool restart() = 0;
 };
 
-enum class Stream { Music, Midi, WavePlayer, Cd, Movie, Count };
+// Speech: the player's self-voicing, a voice of its own fed with synthesised PCM.
+enum class Stream { Music, Midi, WavePlayer, Cd, Movie, Speech, Count };
 
 // Gain of an attenuation 0 (full) to 100 (silence): a quarter decibel per point, as the wave channels'
 // hundredths-of-a-decibel volume -25 x attenuation.
