@@ -13,6 +13,7 @@
 #include "app/autoplay.h"
 #include "app/startup.h"
 #include "check/script_check.h"
+#include "player/game_library.h"
 
 namespace fs = std::filesystem;
 
@@ -57,11 +58,19 @@ int run_program(int argc, char** argv) {
     return 0;
   }
   kv::Options opts = parsed.options;
+  const bool folder_given = !opts.game_dir.empty();
   if (opts.game_dir.empty()) opts.game_dir = default_game_dir();
   std::error_code ec;
   if (!fs::is_directory(opts.game_dir, ec)) {
     std::fprintf(stderr, "kalvoret: the game folder %s does not exist\n", opts.game_dir.c_str());
     return 2;
+  }
+  // Started in a window without a game: the player's game library chooses one.
+  if (!holds_script(opts.game_dir) && !folder_given && !opts.headless && !opts.check && !opts.autoplay) {
+    if (std::optional<std::string> chosen = kv::open_game_library()) {
+      if (chosen->empty()) return 0;
+      opts.game_dir = *chosen;
+    }
   }
   if (!holds_script(opts.game_dir)) {
     std::fprintf(stderr, "kalvoret: no script (0.txt, 00.txt, kalvtxt.dat or kalvtxt.zat) in %s\n",

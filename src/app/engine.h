@@ -12,6 +12,7 @@
 #include "graphics/image_state.h"
 #include "persist/persist_state.h"
 #include "platform/platform.h"
+#include "player/player_state.h"
 #include "plugin/plugin_state.h"
 #include "script/codepage.h"
 #include "script/script_state.h"
@@ -48,6 +49,7 @@ struct Engine {
   // The engine's own random numbers (the shake of `quake`), seeded from the clock at each
   // re-initialisation; the script's `rnd` keeps its own sequence.
   std::minstd_rand random;
+  PlayerState player;
 };
 
 // Thrown to end the run: by `end`, by the confirmed close, by the exit deadline. The top level runs

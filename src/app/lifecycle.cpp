@@ -15,6 +15,7 @@
 #include "persist/lookback.h"
 #include "persist/player_menus.h"
 #include "persist/save_game.h"
+#include "player/player.h"
 #include "plugin/plugin.h"
 #include "script/error_report.h"
 #include "script/run_loop.h"
@@ -30,6 +31,7 @@ namespace kv {
 void lifecycle_engine_created(Engine& e) {
   // The mixer exists before the audio device opens and before any command can play a sound.
   sound_create_mixer(e);
+  player_engine_created(e);
 }
 
 void lifecycle_process_start(Engine& e) {

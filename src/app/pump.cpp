@@ -2,6 +2,7 @@
 
 #include "app/engine.h"
 #include "app/window_proc.h"
+#include "player/player.h"
 #include "sound/movie.h"
 
 namespace kv {
@@ -13,6 +14,7 @@ bool handle_one(Engine& e) {
   if (e.platform.exit_due()) request_exit(e, 0);
   // A background movie plays on in every wait.
   movie_tick(e);
+  player_tick(e);
   platform::Message m;
   if (!e.platform.queue().take(&m)) return false;
   window_proc(e, m);

@@ -6,6 +6,7 @@
 #include "app/text_field.h"
 #include "debug/debug_window.h"
 #include "graphics/screen.h"
+#include "player/player.h"
 #include "plugin/plugin.h"
 #include "script/readers.h"
 #include "sound/movie.h"
@@ -62,6 +63,7 @@ void handle_close(Engine& e) {
 
 void window_proc(Engine& e, const platform::Message& m) {
   InputState& in = e.app.input;
+  if (player_message(e, m)) return;
   if (m.id != MsgId::Timer) in.last_msg_id = int32_t(m.id);
   switch (m.id) {
     case MsgId::Command:

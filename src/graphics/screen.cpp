@@ -6,6 +6,7 @@
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/surface_ops.h"
+#include "player/player.h"
 #include "sound/movie.h"
 
 namespace kv {
@@ -25,6 +26,7 @@ void show_on_window(Engine& e, const Surface& s, const Rect& a) {
   copy_rect(s, a.left, a.top, w, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
   e.platform.present(s.view(), a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
   movie_cover(e);
+  player_after_present(e, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
 }
 
 void present_display(Engine& e) {

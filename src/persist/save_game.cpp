@@ -100,6 +100,12 @@ bool load_game(Engine& e, int32_t slot) {
     refuse_damaged(e);
     return false;
   }
+  return load_game_bytes(e, bytes, slot);
+}
+
+bool load_game_bytes(Engine& e, const std::string& bytes, int32_t slot) {
+  SaveState& s = e.persist.saves;
+  s.finalised = false;
   // Everything is read and checked before anything changes, so a refused file leaves the game as it was.
   SaveData d = decode_save(bytes, e.vars.border, declared_array_sizes(e));
   const int32_t pos = d.has_position ? find_saved_position(e, d.lines, d.colons) : -1;

@@ -25,6 +25,9 @@ bool save_game_with_string(Engine& e, int32_t slot, std::string_view text);
 // Loads save<slot>.dat. True when a game was loaded (the script position moved); false when the
 // file does not exist or was refused (a message box says why and nothing changed).
 bool load_game(Engine& e, int32_t slot);
+// Loads a saved game from its bytes (what save<slot>.dat holds) as load_game does; `slot` names the
+// screenshot file a copied background comes from (-1: none).
+bool load_game_bytes(Engine& e, const std::string& bytes, int32_t slot);
 
 struct SaveSlotInfo {
   bool exists = false;

@@ -84,6 +84,11 @@ InputScript parse_input_script(std::string_view text) {
       } else {
         e.value = key_value(name, line_no);
       }
+    } else if (verb == "pad" || verb == "paddown" || verb == "padup") {
+      if (w.size() < 4) bad(line_no, verb + " needs a button name");
+      e.kind = verb == "pad" ? InputKind::Pad : verb == "paddown" ? InputKind::PadDown : InputKind::PadUp;
+      e.value = int(pad_button_from_name(w[3]));
+      if (e.value == int(PadButton::Count)) bad(line_no, "unknown pad button: " + w[3]);
     } else if (verb == "char") {
       if (w.size() < 4 || w[3].size() != 1) bad(line_no, "char needs one character");
       e.kind = InputKind::Char; e.value = (unsigned char)w[3][0];

@@ -8,7 +8,7 @@
 namespace kv::platform {
 
 enum class InputKind {
-  Click, RClick, Move, LDown, LUp, Wheel, Key, KeyDown, KeyUp, Char, Menu, Answer, Shot, Quit
+  Click, RClick, Move, LDown, LUp, Wheel, Key, KeyDown, KeyUp, Char, Menu, Answer, Shot, Quit, Pad, PadDown, PadUp
 };
 
 struct InputEvent {
@@ -16,7 +16,7 @@ struct InputEvent {
   InputKind kind = InputKind::Click;
   bool has_pos = false;
   int x = 0, y = 0;
-  int value = 0;     // wheel delta in notches, menu id, key (platform::Key), character
+  int value = 0;     // wheel delta in notches, menu id, key (platform::Key), character, pad button
   std::string text;  // answer text, shot file name
 };
 

@@ -1,5 +1,6 @@
 #include "platform/keys.h"
 
+#include <iterator>
 #include <string>
 
 namespace kv::platform {
@@ -13,7 +14,7 @@ Key key_from_name(std::string_view name) {
       {"insert", Key::Insert},   {"up", Key::Up},             {"down", Key::Down},
       {"left", Key::Left},       {"right", Key::Right},       {"pageup", Key::PageUp},
       {"pagedown", Key::PageDown}, {"z", Key::Z},             {"x", Key::X},
-      {"c", Key::C},
+      {"c", Key::C},             {"backspace", Key::Backspace},
   };
   for (const auto& r : rows)
     if (r.name == name) return r.key;
@@ -24,5 +25,20 @@ Key key_from_name(std::string_view name) {
   }
   return Key::None;
 }
+
+namespace {
+constexpr std::string_view kPadNames[] = {"a",     "b",     "x",         "y",          "back",
+                                          "guide", "start", "leftstick", "rightstick", "leftshoulder",
+                                          "rightshoulder", "up", "down", "left", "right"};
+static_assert(std::size(kPadNames) == size_t(PadButton::Count));
+}  // namespace
+
+PadButton pad_button_from_name(std::string_view name) {
+  for (size_t i = 0; i < std::size(kPadNames); ++i)
+    if (kPadNames[i] == name) return PadButton(i);
+  return PadButton::Count;
+}
+
+std::string_view pad_button_name(PadButton b) { return b < PadButton::Count ? kPadNames[size_t(b)] : ""; }
 
 }  // namespace kv::platform

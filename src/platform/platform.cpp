@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 namespace kv::platform {
 
@@ -38,7 +39,9 @@ bool Platform::exit_due() {
 void Platform::poll() {
   for (Key k : release_next_poll_) set_key(k, false);
   release_next_poll_.clear();
+  for (PadButton b : std::exchange(pad_release_next_poll_, {})) pad_button(b, false);
   poll_backend();
+  if (pad_source_) pad_source_->poll(*this);
   advance_virtual_audio();
   uint32_t now = now_ms();
   deliver_due_events(now);
@@ -235,6 +238,13 @@ void Platform::deliver(const InputEvent& e) {
       }
       queue_.post({MsgId::Char, e.value, 0, 0});
       break;
+    case InputKind::Pad:
+      // Released at the next poll, as a key press is, so that key-state reads see it held.
+      pad_button(PadButton(e.value), true);
+      pad_release_next_poll_.push_back(PadButton(e.value));
+      break;
+    case InputKind::PadDown: pad_button(PadButton(e.value), true); break;
+    case InputKind::PadUp: pad_button(PadButton(e.value), false); break;
     case InputKind::Menu: queue_.post({MsgId::Command, e.value, 0, 0}); break;
     case InputKind::Answer: answers_.push_back(e.text); break;
     case InputKind::Shot:

@@ -39,6 +39,15 @@ struct Capabilities {
   bool audio = false;    // an audio output device
 };
 
+class Platform;
+
+// A source of gamepad events polled with the backend's own events (the SDL game controllers).
+class PadSource {
+ public:
+  virtual ~PadSource() = default;
+  virtual void poll(Platform& p) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -85,6 +94,12 @@ class Platform {
   // Last known pointer position in game pixels.
   int mouse_x() const { return mouse_x_; }
   int mouse_y() const { return mouse_y_; }
+
+  // Gamepad: a button pressed or released becomes the messages and key states of its action in the
+  // player's mapping (a click, an arrow key, the skip key held ...).
+  void pad_button(PadButton b, bool down);
+  void set_pad_map(const std::array<PadAction, size_t(PadButton::Count)>& map) { pad_map_ = map; }
+  void set_pad_source(std::unique_ptr<PadSource> source) { pad_source_ = std::move(source); }
 
   // The 30 ms window timer.
   void start_timer(uint32_t period_ms);
@@ -184,6 +199,9 @@ class Platform {
   void deliver_due_events(uint32_t now);
   InputScript script_;
   size_t next_event_ = 0;
+  std::array<PadAction, size_t(PadButton::Count)> pad_map_{};
+  std::unique_ptr<PadSource> pad_source_;
+  std::vector<PadButton> pad_release_next_poll_;
   std::vector<Key> release_next_poll_;
   uint32_t timer_period_ = 0, next_timer_ = 0;
   uint32_t exit_after_ = 0;

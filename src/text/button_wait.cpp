@@ -14,6 +14,7 @@
 #include "graphics/screen.h"
 #include "graphics/surface_ops.h"
 #include "persist/global_files.h"
+#include "player/player.h"
 #include "sound/sound.h"
 #include "text/buttons.h"
 #include "text/selection.h"
@@ -42,6 +43,7 @@ class ButtonWait {
         text_style_(kind == ButtonWaitKind::TextBtnwait || kind == ButtonWaitKind::SelectBtnwait) {}
 
   int32_t run() {
+    PlayerWaitScope player_wait(e_, PlayerWait::Button);
     text_count_ = b_.text_buttons_on ? t_.buttons.size() : 0;
     skip0_ = in_.skip_mode;
     auto0_ = in_.auto_mode;

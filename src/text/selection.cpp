@@ -4,6 +4,7 @@
 #include "text/selection.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/autoplay.h"
 #include "app/engine.h"
@@ -14,6 +15,7 @@
 #include "graphics/screen.h"
 #include "persist/lookback.h"
 #include "persist/rmenu.h"
+#include "player/player.h"
 #include "sound/sound.h"
 #include "text/text_window.h"
 
@@ -56,6 +58,8 @@ class SelectionLoop {
     play_voice(e_, lay_.menu ? s_.menu_voices[kMenuEntry] : s_.entry_voice);
     t_.wait_interrupted = false;
     e_.script.rclick_interrupted = ScriptState::InterruptedWait::None;  // as in a click wait: an earlier interrupted wait is behind us
+    std::optional<PlayerWaitScope> player_wait;
+    if (!lay_.menu) player_wait.emplace(e_, PlayerWait::Selection);
     in_.skip_mode = false;
     if (lay_.menu) prepare_menu_screen();
     else show_window();
@@ -76,6 +80,10 @@ class SelectionLoop {
     uint32_t last_arrow = 0;
     while (!e_.app.reset_request && !e_.app.quit) {
       bool handled = pump_or_idle(e_);
+      if (!lay_.menu && player_wait_step(e_)) {
+        t_.wait_interrupted = true;
+        return -1;
+      }
       if (handled) {
         uint32_t now = e_.platform.now_ms();
         if (arrow_ready || now - last_arrow >= kArrowRepeatMs) {
@@ -216,6 +224,7 @@ class SelectionLoop {
     if (k >= 0) play_voice(e_, lay_.menu ? s_.menu_voices[kMenuOver] : s_.over_voice);
     if (s_.highlight >= 0) draw(s_.highlight, false);
     if (k >= 0) draw(k, true);
+    if (k >= 0) player_option_highlighted(e_, options_[size_t(k)]);
     s_.highlight = k;
   }
 

@@ -13,6 +13,7 @@
 #include "persist/lookback.h"
 #include "persist/rmenu.h"
 #include "script/arrays.h"
+#include "player/player.h"
 #include "script/loader.h"
 #include "sound/sound.h"
 #include "text/glyph.h"
@@ -81,6 +82,8 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
   // A wait a right-click routine interrupted earlier is behind the script now: the routine's `return`
   // must not bring it back (the routine may have jumped away, or its text waited since).
   e.script.rclick_interrupted = ScriptState::InterruptedWait::None;
+  PlayerWaitScope player_wait(e, PlayerWait::Click,
+                              kind == WaitKind::None || !t.cursors[kind == WaitKind::Page ? 1 : 0].image.empty(), cx, cy);
   while (pump_once(e)) {
   }
   drop_pending_releases(e);
@@ -109,6 +112,10 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
       break;
     if (autoclick && int64_t(now - t0) >= t.autoclick_ms) break;
     pump_or_idle(e);
+    if (player_wait_step(e)) {
+      interrupted = t.wait_interrupted = true;
+      break;
+    }
     if (!autoclick) {
       if (in.left_click) {
         in.left_click = false;

@@ -13,6 +13,7 @@
 #include "platform/frame_buffer.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_ui.h"
 
 namespace kv::platform {
@@ -37,6 +38,7 @@ Key key_from_sdl(SDL_Keycode k) {
     case SDLK_z: return Key::Z;
     case SDLK_x: return Key::X;
     case SDLK_c: return Key::C;
+    case SDLK_BACKSPACE: return Key::Backspace;
     default: break;
   }
   if (k >= SDLK_F1 && k <= SDLK_F12) return Key(int(Key::F1) + int(k - SDLK_F1));
@@ -276,6 +278,8 @@ class SdlPlatform final : public Platform {
           } else if (e.button.button == SDL_BUTTON_RIGHT) {
             set_key(Key::MouseRight, down);
             post_mouse(down ? MsgId::RButtonDown : MsgId::RButtonUp, x, y);
+          } else if (e.button.button == SDL_BUTTON_MIDDLE && !down) {
+            queue_.post({MsgId::Command, kHideWindowCommand, x, y});
           }
           break;
         }
@@ -520,7 +524,9 @@ std::unique_ptr<Platform> make_sdl_platform() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
   SDL_StartTextInput();
-  return std::make_unique<SdlPlatform>();
+  auto p = std::make_unique<SdlPlatform>();
+  p->set_pad_source(make_sdl_gamepad());
+  return p;
 }
 
 }  // namespace kv::platform
