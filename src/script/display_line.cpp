@@ -32,13 +32,13 @@ bool english_display_line(const Engine& e, int32_t pos) {
 
 bool in_backquote_segment(const Engine& e, int32_t pos) {
   const std::string& buf = e.script.buffer;
-  if (pos <= 0 || size_t(pos) > buf.size()) return false;
-  size_t p = buf.rfind('\n', size_t(pos) - 1);
+  if (pos < 0 || size_t(pos) > buf.size()) return false;
+  size_t p = pos == 0 ? std::string::npos : buf.rfind('\n', size_t(pos) - 1);
   p = p == std::string::npos ? 0 : p + 1;
   while (p < size_t(pos) && (buf[p] == ' ' || buf[p] == '\t')) ++p;
   bool inside = false, braces = false;
   // An English line is single-byte text from its start; its `>` is not part of the text.
-  if (p < size_t(pos) && english_display_line(e, int32_t(p))) {
+  if (english_display_line(e, int32_t(p))) {
     inside = true;
     if (buf[p] == '>') ++p;
   }

@@ -67,9 +67,11 @@ bool covers_language(FcPattern* p, const char* language) {
 }
 
 // Whether a face keeps the cell grid: fixed pitch, or dual width (CJK faces with half-width Latin).
-bool grid_spacing(FcPattern* p) {
+// Faces whose spacing fontconfig left open count when their name says so ("... Mono").
+bool grid_spacing(FcPattern* p, const std::string& family) {
   int spacing = FC_PROPORTIONAL;
-  FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
+  if (FcPatternGetInteger(p, FC_SPACING, 0, &spacing) != FcResultMatch)
+    return family.find("Mono") != std::string::npos || family.find("mono") != std::string::npos;
   return spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL;
 }
 
@@ -109,7 +111,7 @@ std::vector<FaceInfo> faces_for_language(const char* language) {
     int weight = FC_WEIGHT_REGULAR;
     FcPatternGetInteger(f, FC_WEIGHT, 0, &weight);
     info.bold = weight > FC_WEIGHT_MEDIUM;
-    info.grid = grid_spacing(f);
+    info.grid = grid_spacing(f, info.family);
     info.serif = serif_name(info.family);
     // A face made for Japanese alone (not a pan-CJK face that draws ideographs in Chinese forms).
     info.japanese_only = covers_language(f, "ja") && !covers_language(f, "zh-cn") && !covers_language(f, "zh-tw");

@@ -12,7 +12,8 @@ namespace {
 const std::string A = "\x82\xa0";  // あ, a whole cell
 
 // Column and line of the text cursor after the body ran (default window: origin 21, 16; pitch 26 x 28;
-// 23 cells = 46 half cells a line).
+// 23 cells = 46 half cells a line). A line that ends in `/` leaves the cursor in the middle of a
+// cell after an odd number of half cells: the column is the whole cells.
 std::pair<int, int> cursor_after(const std::string& body) {
   auto r = run_script(game_body("textspeed 0\n" + body + "\ngetcursorpos %1,%2"));
   EXPECT_TRUE(r.ok()) << body << "\n" << describe(r);
@@ -29,16 +30,16 @@ TEST(SingleByteText, HalfCellsAndWrappingBetweenWords) {
   const Case cases[] = {
       {"two letters fill one cell", "`ab/", 1, 0},
       {"an odd letter leaves the cursor in the middle of a cell", "`abc/", 1, 0},
-      {"a blank takes half a cell", "`a b/", 2, 0},
+      {"a blank takes half a cell", "`a b/", 1, 0},  // three half cells
       {"a full line wraps at once", "`" + std::string(46, 'x') + "/", 0, 1},
       {"a word that does not fit goes whole to the next line", "`" + x40 + " helloo world/", 6, 1},
-      {"a word that fits exactly stays", "`" + x40 + " hello world/", 3, 1},
+      {"a word that fits exactly stays", "`" + x40 + " hello world/", 2, 1},
       {"a word longer than a line is broken at the line end", "`" + std::string(50, 'x') + "/", 2, 1},
       {"a double-byte character takes a whole cell", "`a" + A + "b/", 2, 0},
       {"a double-byte character does not fit in the last half cell",
        "`" + std::string(45, 'x') + A + "/", 1, 1},
       {"the line end breaks the line", "`ab", 0, 1},
-      {"controls take no room", "`a!w10b#102030c!sd/", 2, 0},
+      {"controls take no room", "`a!w10b#102030c!sd/", 1, 0},
       {"punctuation that is no control is shown", "`Hi! 50% & a/b (c)? $/", 10, 0},
       {"a line without a backquote is unchanged", A + "ab" + A + "/", 3, 0},
   };
@@ -84,7 +85,7 @@ TEST(SingleByteText, TextgosubResumesTheLineInHalfCells) {
   // is still single-byte text (were it not, "cd" would take one cell and the blank none).
   auto r = run_script(game_body("textspeed 0\ntextgosub *tg\n`ab@ cd/\ngetcursorpos %1,%2\nend\n*tg\nreturn\n"));
   ASSERT_TRUE(r.ok()) << describe(r);
-  EXPECT_EQ((r.num(1) - 21) / 26, 3);  // "ab" one cell, " cd" one and a half, rounded up
+  EXPECT_EQ(r.num(1), 21 + 2 * 26 + 13);  // "ab" one cell, " cd" one and a half
 }
 
 TEST(SingleByteText, BackquoteOptionText) {
