@@ -145,9 +145,9 @@ TEST(MessageBoxes, BoxesAndDialogsTakeTheNextAnswerWheneverItIsQueued) {
     int32_t yes, ok;
     std::string text;
   } cases[] = {
-      {"at 100 answer no\nat 101 answer cancel\nat 102 answer xyz\n", 0, 0, "xyz"},
-      {"at 0 answer no\nat 500 answer ok\nat 900 answer abc\n", 0, 1, "abc"},
-      {"at 100 answer yes\nat 101 answer cancel\nat 102 answer no\n", 1, 0, "no"},
+      {"at 1000 answer no\nat 1001 answer cancel\nat 1002 answer xyz\n", 0, 0, "xyz"},
+      {"at 0 answer no\nat 1500 answer ok\nat 1900 answer abc\n", 0, 1, "abc"},
+      {"at 1000 answer yes\nat 1001 answer cancel\nat 1002 answer no\n", 1, 0, "no"},
   };
   for (const auto& c : cases) {
     RunOptions o;
@@ -159,7 +159,8 @@ TEST(MessageBoxes, BoxesAndDialogsTakeTheNextAnswerWheneverItIsQueued) {
     EXPECT_EQ(r.num(1), c.yes) << c.input;
     EXPECT_EQ(r.num(2), c.ok) << c.input;
     EXPECT_EQ(r.str(3), c.text) << c.input;
-    EXPECT_LT(r.engine->platform.now_ms(), 100u) << "the clock does not wait for the answers' times";
+    // The game starts at 505 ms; the boxes take their answers without waiting for the answers' times.
+    EXPECT_LT(r.engine->platform.now_ms(), 1000u) << c.input;
   }
 }
 
