@@ -21,6 +21,8 @@ struct Options {
   bool autoplay = false;      // `--autoplay[=SEED]`: unattended play with random choices
   uint32_t autoplay_seed = 1;
   std::string coverage_file;  // `--coverage FILE`: per-label coverage of an autoplay run
+  uint32_t autoplay_runs = 1; // `--runs N`: routes played one after another, sharing what was learnt
+  bool allow_shell = false;   // `--allow-shell`: headless and autoplay runs may start programs too
 };
 
 struct ParsedOptions {
