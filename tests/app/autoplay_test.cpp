@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/autoplay.h"
@@ -21,6 +22,7 @@ struct Session {
   std::vector<uint32_t> ended;  // virtual time at which each route ended
   std::string err;              // what the routes and the summary printed
   std::string coverage;         // the coverage file
+  std::vector<std::unordered_map<std::string, uint32_t>> route_reached;  // labels of each route
   size_t reached = 0, labels = 0;
 };
 
@@ -46,6 +48,7 @@ Session autoplay(const std::string& dir, uint32_t seed, uint32_t runs = 1, uint3
     autoplay_end_route(*r.engine);
     s.statuses.push_back(r.status);
     s.ended.push_back(r.engine->platform.now_ms());
+    s.route_reached.push_back(r.engine->app.autoplay.reached);
     last = std::move(r.engine);
   }
   autoplay_report(*last, *memory);
@@ -84,13 +87,13 @@ TEST(Autoplay, SameSeedSameRoute) {
   EXPECT_EQ(a.coverage, b.coverage);
 }
 
-// Routes that share what they learnt take a branch not taken before each time: four routes reach
-// the four endings (random choices needed about eight).
+// Routes that share what they learnt take a branch not taken before each time: five routes reach
+// the four endings whatever the seed (the button wait has three ways, two of them to one ending).
 TEST(Autoplay, RoutesTogetherReachEveryEnding) {
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    const Session s = autoplay_script(kBranchingGame, seed, 4);
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    const Session s = autoplay_script(kBranchingGame, seed, 5);
     EXPECT_EQ(s.reached, s.labels) << "seed " << seed << "\n" << s.coverage;
-    EXPECT_NE(s.err.find("autoplay, 4 routes together: labels reached 8/8 (100.0%)"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("autoplay, 5 routes together: labels reached 8/8 (100.0%)"), std::string::npos) << s.err;
     EXPECT_EQ(s.err.find("never reached"), std::string::npos) << s.err;
   }
 }
@@ -143,19 +146,25 @@ TEST(Autoplay, LeavesMenuLoopsAndAvoidsWhatEndedTheGame) {
       "*config\nselect \"Back\",*title,\"Speed\",*speed\n*speed\ngoto *config\n"
       "*story\nselect \"a\",*a,\"b\",*b,\"c\",*c\n*a\nend\n*b\nend\n*c\nend\n";
   for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
-    const Session s = autoplay_script(script, seed, 5);
+    const Session s = autoplay_script(script, seed, 8);
     EXPECT_EQ(s.reached, s.labels) << "seed " << seed << "\n" << s.coverage << s.err;
+    // The quit button ends a route at most once: every other route plays the story.
+    int quits = 0;
+    for (const auto& reached : s.route_reached) quits += reached.count("story") == 0;
+    EXPECT_LE(quits, 1) << "seed " << seed;
     for (uint32_t t : s.ended) EXPECT_LT(t, 600000u) << "seed " << seed;
   }
 }
 
-// The generated game of 1,000 labels behind a title menu loop: twenty routes reach at least 95 % of
-// its labels.
-TEST(Autoplay, TwentyRoutesReachMostOfABranchingGame) {
-  const BranchingGame game = make_branching_game(1000, 6);
-  ASSERT_GE(game.labels, 1000);
-  const Session s = autoplay_script(game.script, 1, 20);
+// A generated game of 200 labels behind a title menu loop (continue to the load screen, a
+// configuration loop, quit), with two bad ends: ten routes reach at least 95 % of its labels. (The
+// autoplay benchmark plays the game of 1,000 labels in twenty routes.)
+TEST(Autoplay, RoutesReachMostOfABranchingGame) {
+  const BranchingGame game = make_branching_game(200, 2);
+  ASSERT_GE(game.labels, 200);
+  const Session s = autoplay_script(game.script, 1, 10);
   EXPECT_GE(double(s.reached), 0.95 * double(s.labels)) << s.err;
+  for (uint32_t t : s.ended) EXPECT_LT(t, 600000u);
 }
 
 // The program itself plays the bundled demo from its title to its end, in two routes that together

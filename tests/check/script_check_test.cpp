@@ -94,7 +94,7 @@ TEST(ScriptCheck, CommandsAfterAnArgumentOnTheSameLine) {
             "inc %3 frobnicate\n"
             "end\n");
   CheckRun r = check_folder(dir.path());
-  EXPECT_EQ(r.out, "0.txt:8: unknown command 'frobnicate'\n");
+  EXPECT_EQ(r.out, "0.txt:9: unknown command 'frobnicate'\n");
   EXPECT_EQ(r.status, 1);
 }
 

@@ -168,11 +168,14 @@ TEST(LayerPlugin, LibrariesComeFromTheGameFolderOnly) {
   TempDir outside;
   outside.write("probe.so", fixture_plugin("probe"));
   const std::string absolute = outside.path() + "/probe.so";
+  // The library is not loaded: messages to the layer are ignored with a note.
   for (const std::string& name : std::vector<std::string>{"../probe.dll", "..\\probe.dll", absolute}) {
     outside.write("game/0.txt", game_body("setlayer 3,10,\"" + name + "\"\nlayermessage 3,\"x\""));
+    testing::internal::CaptureStderr();
     auto r = run_game(outside.path() + "/game");
-    ASSERT_TRUE(r.error) << name;
-    EXPECT_EQ(r.error->message, "そのレイヤにはメッセージ関数がありません。") << name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.ok()) << name << ": " << describe(r);
+    EXPECT_NE(err.find("layermessage to layer 3 ignored"), std::string::npos) << name << ": " << err;
   }
   // Inside the game folder, a sub-folder is fine.
   outside.write("game/plugins/probe.so", fixture_plugin("probe"));

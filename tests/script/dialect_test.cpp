@@ -27,8 +27,8 @@ TEST(Dialect, CselbtnPastTheOptionsMakesNoButton) {
   RunOptions o;
   o.input = "at 1500 click 40 40\n";
   auto r = run_script(game_body("csel \"Yes\",*yes,\"No\",*no\n"
-                                "cselbtn 0,1,20,30\ncselbtn 1,2,20,60\ncselbtn 2,3,20,90\n"
-                                "mov %1,99:selectbtnwait %0\n*yes\n*no\nmov %1,%0"),
+                                "*customsel\ncselbtn 0,1,20,30\ncselbtn 1,2,20,60\ncselbtn 2,3,20,90\n"
+                                "mov %2,0\nselectbtnwait %0\nmov %1,%0\nend\n*yes\n*no"),
                       o);
   ASSERT_TRUE(r.ok()) << describe(r);
   EXPECT_EQ(r.engine->text.btn.table.size(), 2u);
