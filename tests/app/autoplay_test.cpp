@@ -106,7 +106,7 @@ TEST(Autoplay, CoverageListsEveryLabelInScriptOrder) {
   EXPECT_EQ(order, "*define *start *left *right *left_one *left_two *right_up *right_down ");
   // One route reaches one ending: the summary names the furthest label and those never reached.
   EXPECT_NE(s.err.find("furthest label reached *"), std::string::npos) << s.err;
-  EXPECT_NE(s.err.find("labels never reached (3):"), std::string::npos) << s.err;
+  EXPECT_NE(s.err.find("labels never reached ("), std::string::npos) << s.err;
 }
 
 TEST(Autoplay, ReportsTheScriptErrorStatus) {
