@@ -17,8 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// About `bytes` of script in `files` numbered files.
-std::string big_script(size_t bytes) {
+// About `bytes` of script in `files` numbered files; with `faulty`, each scene also holds an unknown
+// command and a display line that the engine would read a variable in: tens of thousands of findings.
+std::string big_script(size_t bytes, bool faulty = false) {
   std::string s = "*define\ndefsub say\ngame\n*start\n";
   for (int n = 0; s.size() < bytes; ++n) {
     const std::string l = std::to_string(n), next = std::to_string(n + 1);
@@ -34,12 +35,14 @@ std::string big_script(size_t bytes) {
     s += "dwave 0,\"se\\\\click.wav\"\nsay \"text\"\n";
     s += "goto *scene" + next + "\n";
     s += "*sub" + l + "\nreturn\n";
+    if (faulty) s += "frobnicate " + l + "\n\x82\xa0?\x82\xa2\n";
   }
   s += "*scene_end\nend\n";
   return s;
 }
 
 void BM_CheckTenMegabyteScript(benchmark::State& state) {
+  const bool faulty = state.range(0) != 0;
   const std::string dir = (fs::temp_directory_path() / ("kv-bench-check-" + std::to_string(getpid()))).string();
   fs::create_directories(dir + "/bg");
   fs::create_directories(dir + "/chara");
@@ -47,7 +50,7 @@ void BM_CheckTenMegabyteScript(benchmark::State& state) {
   std::ofstream(dir + "/bg/room.bmp") << "BM";
   std::ofstream(dir + "/chara/girl.bmp") << "BM";
   std::ofstream(dir + "/se/click.wav") << "RIFF";
-  const std::string script = big_script(size_t(10) << 20);
+  const std::string script = big_script(size_t(10) << 20, faulty);
   std::ofstream(dir + "/0.txt", std::ios::binary) << script;
   const std::string cwd = fs::current_path().string();
   size_t findings = 0;
@@ -55,16 +58,21 @@ void BM_CheckTenMegabyteScript(benchmark::State& state) {
     auto engine = kv::bench::headless_game(dir);
     kv::Engine& e = *engine;
     if (::chdir(e.app.program_dir.c_str()) != 0) state.SkipWithError("chdir");
-    findings = kv::check_game_folder(e).size();
-    benchmark::DoNotOptimize(findings);
+    const auto found = kv::check_game_folder(e);
+    // Each finding is placed (file and line) as `--check` prints it.
+    const kv::LineIndex lines(e);
+    size_t printed = 0;
+    for (const auto& f : found) printed += kv::format_finding(e, lines, f).size();
+    findings = found.size();
+    benchmark::DoNotOptimize(printed);
   }
   if (::chdir(cwd.c_str()) != 0) state.SkipWithError("chdir back");
   fs::remove_all(dir);
   // The last scene's goto and select name a label past the end: two findings per run.
-  if (findings != 2) state.SkipWithError(("unexpected findings: " + std::to_string(findings)).c_str());
+  if (!faulty && findings != 2) state.SkipWithError(("unexpected findings: " + std::to_string(findings)).c_str());
   state.counters["MB"] = double(script.size()) / (1 << 20);
   state.counters["findings"] = double(findings);
 }
-BENCHMARK(BM_CheckTenMegabyteScript)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckTenMegabyteScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -104,35 +104,46 @@ int run_program(int argc, char** argv) {
   for (auto& ev : input.events)
     if (ev.kind == kv::platform::InputKind::Shot) resolve_from_launch_folder(ev.text);
 
-  std::unique_ptr<kv::platform::Platform> platform;
-  if (opts.headless) {
-    platform = kv::platform::make_headless_platform();
-  } else {
-    platform = kv::platform::make_sdl_platform();
-    if (!platform) {
-      std::fprintf(stderr, "kalvoret: no display available; use --headless to run without a window\n");
-      return 2;
-    }
-  }
+  auto make_platform = [&]() -> std::unique_ptr<kv::platform::Platform> {
+    if (opts.headless) return kv::platform::make_headless_platform();
+    auto p = kv::platform::make_sdl_platform();
+    if (!p) std::fprintf(stderr, "kalvoret: no display available; use --headless to run without a window\n");
+    return p;
+  };
+  std::unique_ptr<kv::platform::Platform> platform = make_platform();
+  if (!platform) return 2;
   kv::platform::catch_termination_signals();
   if (opts.single_instance && !kv::acquire_single_instance(opts.game_dir)) {
     platform->message_box("起動エラー", "同時に二つ実行しないでください", kv::platform::BoxButtons::Ok,
                           kv::platform::BoxIcon::Error);
     return 2;
   }
-  platform->set_input_script(std::move(input));
-
-  kv::Engine engine(std::move(platform), opts);
-  std::string err = kv::prepare_folders(engine, opts.game_dir);
-  if (!err.empty()) {
-    std::fprintf(stderr, "kalvoret: %s\n", err.c_str());
-    return 2;
+  // An autoplay session may play several routes, each in a fresh engine; they share what they learnt.
+  auto memory = std::make_shared<kv::AutoplayMemory>();
+  const uint32_t routes = opts.autoplay ? opts.autoplay_runs : 1;
+  if (routes > 1) resolve_from_launch_folder(opts.game_dir);  // the first route moves into the folder
+  int status = 0;
+  std::unique_ptr<kv::Engine> engine;
+  for (uint32_t route = 0; route < routes; ++route) {
+    if (route > 0) {
+      engine.reset();
+      platform = make_platform();
+      if (!platform) return 2;
+    }
+    platform->set_input_script(input);
+    engine = std::make_unique<kv::Engine>(std::move(platform), opts);
+    std::string err = kv::prepare_folders(*engine, opts.game_dir);
+    if (!err.empty()) {
+      std::fprintf(stderr, "kalvoret: %s\n", err.c_str());
+      return 2;
+    }
+    // Relative names of the engine resolve in the game folder; the current folder follows it as well.
+    if (::chdir(engine->app.program_dir.c_str()) != 0) std::perror("kalvoret: chdir");
+    if (opts.autoplay) kv::autoplay_begin_route(*engine, memory, route);
+    status = kv::run_engine(*engine);
+    if (opts.autoplay) kv::autoplay_end_route(*engine);
   }
-  // Relative names of the engine resolve in the game folder; the current folder follows it as well.
-  if (::chdir(engine.app.program_dir.c_str()) != 0) std::perror("kalvoret: chdir");
-  if (opts.autoplay) engine.app.autoplay.rng.seed(opts.autoplay_seed);
-  int status = kv::run_engine(engine);
-  if (opts.autoplay) kv::autoplay_report(engine);
+  if (opts.autoplay) kv::autoplay_report(*engine, *memory);
   return status;
 }
 

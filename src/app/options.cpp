@@ -32,7 +32,11 @@ const char* usage_text() {
          "  --autoplay[=SEED]  play unattended: click through text, choose options and buttons at\n"
          "                     random (the same seed takes the same route); headless unless --window\n"
          "  --coverage FILE    with --autoplay: write how often each label was reached\n"
+         "  --runs N           with --autoplay: play N routes in one go (seeds SEED … SEED+N-1),\n"
+         "                     each aimed at the labels the earlier ones missed; prints the union\n"
          "  --window           with --autoplay: play in a window\n"
+         "  --allow-shell      let headless and autoplay runs start programs and open documents\n"
+         "                     (shell, winexec); without it they are only printed on stderr\n"
          "  --help, --version\n";
 }
 
@@ -69,6 +73,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       o.autoplay = true;
       if (!parse_u32(a.substr(11), &o.autoplay_seed)) r.error = "--autoplay: not a number: " + a.substr(11);
     } else if (a == "--coverage") value(&o.coverage_file);
+    else if (a == "--runs") number(&o.autoplay_runs);
+    else if (a == "--allow-shell") o.allow_shell = true;
     else if (a == "--codepage") {
       std::string name;
       value(&name);
@@ -83,6 +89,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (!r.error.empty()) return r;
   }
   if (!o.coverage_file.empty() && !o.autoplay) r.error = "--coverage needs --autoplay";
+  if (o.autoplay_runs != 1 && !o.autoplay) r.error = "--runs needs --autoplay";
+  if (o.autoplay_runs == 0) r.error = "--runs: at least 1";
   // Autoplay runs headless unless a window was asked for, and clicks through text on its own.
   if (o.autoplay) {
     if (!window_asked) o.headless = true;

@@ -17,6 +17,7 @@
 #include "script/command_table.h"
 #include "script/error_report.h"
 #include "script/loader.h"
+#include "script/variables.h"
 
 namespace kv {
 namespace {
@@ -60,8 +61,8 @@ constexpr FileArg kFileArgs[] = {
 };
 
 // "0.txt:12": the numbered file and line of a script position.
-std::string finding_place(const Engine& e, int32_t pos) {
-  ScriptLocation loc = locate(e, pos);
+std::string finding_place(const Engine& e, const LineIndex& lines, int32_t pos) {
+  ScriptLocation loc = lines.locate(pos);
   return std::to_string(loc.file) + e.script.script_ext + ":" + std::to_string(loc.line);
 }
 
@@ -72,7 +73,8 @@ bool voice_token(std::string_view w) {
 
 class Checker {
  public:
-  Checker(Engine& e, const ScriptOutline& outline) : e_(e), b_(e.script.buffer), outline_(outline) {}
+  Checker(Engine& e, const ScriptOutline& outline, const LineIndex& lines)
+      : e_(e), b_(e.script.buffer), outline_(outline), lines_(lines) {}
 
   std::vector<CheckFinding> run() {
     const ScriptOutline& outline = outline_;
@@ -112,14 +114,78 @@ class Checker {
       if (voice_token(name) && !find_command(name)) check_voice(st, name);
     }
     for (int32_t p : open_for) add(p, "'for' without 'next'");
+    for (const Statement& st : outline.statements) check_variables(st.pos, st.end, false);
+    const bool english = declares_english();
+    for (const ArgSpan& line : outline.text_lines) {
+      // A line that starts with a backquote is single-byte text: '%', '?' and '$' expand only
+      // before a digit there, as in every line of a game that declares English text.
+      const bool single_byte = english || b_[size_t(line.begin)] == '`';
+      check_variables(line.begin, line.end, !single_byte);
+    }
+    for (int32_t p : outline.open_strings)
+      add(p, "note: the string has no closing quote; it ends at the line end", true);
     std::stable_sort(out_.begin(), out_.end(), [](const CheckFinding& a, const CheckFinding& b) { return a.pos < b.pos; });
     return std::move(out_);
   }
 
  private:
-  void add(int32_t pos, std::string message) { out_.push_back({pos, std::move(message)}); }
+  void add(int32_t pos, std::string message, bool note = false) { out_.push_back({pos, std::move(message), note}); }
   std::string text(std::string_view bytes) const { return script_text(e_, bytes); }
-  std::string where(int32_t pos) const { return finding_place(e_, pos); }
+  std::string where(int32_t pos) const { return finding_place(e_, lines_, pos); }
+
+  bool standing_letter_arg(ArgSpan a) const {
+    const std::string t = lower(arg_text(a));
+    return t == "l" || t == "c" || t == "r";
+  }
+
+  bool declares_english() const {
+    for (const Statement& st : outline_.statements) {
+      if (st.name == "game") return false;
+      if (st.name == "english") return true;
+    }
+    return false;
+  }
+
+  // Variable numbers written as literals (`%9001`, `$70000`, `?5[0]`) beyond the variables there
+  // are, in [begin, end) outside string literals. In a double-byte display line (`display`), a '%' or
+  // '?' that names no variable is reported too: the engine reads a number there and stops.
+  void check_variables(int32_t begin, int32_t end, bool display) {
+    bool in_braces = false;
+    for (int32_t i = begin; i < end;) {
+      const char c = b_[size_t(i)];
+      const size_t n = e_.codepage.char_length(b_, size_t(i));
+      if (n > 1) {
+        i += int32_t(n);
+        continue;
+      }
+      if (!display && (c == '"' || c == '`')) {
+        const size_t close = b_.find(c, size_t(i) + 1);
+        i = close == std::string::npos || close >= size_t(end) ? end : int32_t(close) + 1;
+        continue;
+      }
+      if (display && (c == '{' || c == '}')) in_braces = c == '{';
+      const bool marks = c == '%' || c == '?' || (c == '$' && !display);
+      if (!marks || in_braces || (display && i - begin >= 2 && b_[size_t(i) - 2] == '!')) {
+        ++i;
+        continue;
+      }
+      int32_t j = i + 1;
+      int64_t number = 0;
+      while (j < end && j - i <= 10 && b_[size_t(j)] >= '0' && b_[size_t(j)] <= '9') number = number * 10 + (b_[size_t(j++)] - '0');
+      if (j > i + 1) {
+        if (c != '?' && number >= kVarCount)  // '?' numbers an array, not a variable
+          add(i, "variable " + std::string(1, c) + std::to_string(number) + " is out of range (0 … " +
+                     std::to_string(kVarCount - 1) + ")");
+      } else if (display) {
+        const char d = j < end ? b_[size_t(j)] : '\n';
+        const bool names_one = d == '%' || d == '?' || std::isalpha((unsigned char)d) || d == '_';
+        if (!names_one)
+          add(i, "'" + std::string(1, c) + "' in display text is read as a variable; write it full-width or in a "
+                 "line that starts with a backquote");
+      }
+      i = j;
+    }
+  }
   std::string arg_text(ArgSpan a) const { return b_.substr(size_t(a.begin), size_t(a.end - a.begin)); }
   static std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower((unsigned char)c));
@@ -132,9 +198,11 @@ class Checker {
   }
 
   void check_form(const Statement& st, std::string_view name) {
-    for (const Form& f : kForms) {
+    for (Form f : kForms) {
       if (f.name != name) continue;
       int n = int(st.args.size());
+      // `ld` with a letter other than l, c and r shows only the effect: `ld a,1` is complete.
+      if (name == "ld" && n > 0 && !standing_letter_arg(st.args[0])) f.min = 2;
       bool pairs = name == "select" || name == "selgosub";
       if (n < f.min || (f.max >= 0 && n > f.max) || (pairs && n % 2 != 0)) {
         std::string expects = f.max < 0 ? (pairs ? "text and label pairs" : "at least " + std::to_string(f.min))
@@ -187,13 +255,37 @@ class Checker {
   std::vector<CheckFinding> out_;
   std::unordered_map<std::string, bool> exists_;
   const ScriptOutline& outline_;
+  const LineIndex& lines_;
 };
 
 }  // namespace
 
+LineIndex::LineIndex(const Engine& e) : e_(e) {
+  const std::string& b = e.script.buffer;
+  for (size_t p = b.find('\n'); p != std::string::npos; p = b.find('\n', p + 1)) newlines_.push_back(int32_t(p));
+}
+
+ScriptLocation LineIndex::locate(int32_t pos) const {
+  const std::string& b = e_.script.buffer;
+  const int32_t end = std::clamp<int32_t>(pos, 0, int32_t(b.size()));
+  auto lines_before = [&](int32_t at) {
+    return int32_t(std::lower_bound(newlines_.begin(), newlines_.end(), at) - newlines_.begin());
+  };
+  ScriptLocation loc;
+  int32_t first_line_of_file = 0;
+  // A container script has an empty file end table: it counts as file 0 from the buffer's start.
+  if (e_.script.plain_text) {
+    while (loc.file < kMaxScriptFiles - 1 && end > e_.script.file_end[size_t(loc.file)]) ++loc.file;
+    if (loc.file > 0) first_line_of_file = lines_before(e_.script.file_end[size_t(loc.file - 1)] + 1);
+  }
+  loc.line = lines_before(end) - first_line_of_file + 1;
+  return loc;
+}
+
 std::vector<CheckFinding> check_script(Engine& e) {
   const ScriptOutline outline = outline_script(e.script.buffer, e.codepage);
-  return Checker(e, outline).run();
+  const LineIndex lines(e);
+  return Checker(e, outline, lines).run();
 }
 
 namespace {
@@ -222,11 +314,12 @@ std::vector<CheckFinding> check_game_folder(Engine& e) {
   const ScriptOutline outline = outline_script(e.script.buffer, e.codepage);
   apply_archive_settings(e, outline);
   build_archive_index(e);
-  return Checker(e, outline).run();
+  const LineIndex lines(e);
+  return Checker(e, outline, lines).run();
 }
 
-std::string format_finding(const Engine& e, const CheckFinding& f) {
-  return finding_place(e, f.pos) + ": " + f.message;
+std::string format_finding(const Engine& e, const LineIndex& lines, const CheckFinding& f) {
+  return finding_place(e, lines, f.pos) + ": " + f.message;
 }
 
 int run_script_check(const Options& options) {
@@ -241,9 +334,15 @@ int run_script_check(const Options& options) {
   }
   if (::chdir(e.app.program_dir.c_str()) != 0) std::perror("kalvoret: chdir");
   std::vector<CheckFinding> findings = check_game_folder(e);
-  for (const CheckFinding& f : findings) std::printf("%s\n", format_finding(e, f).c_str());
+  const LineIndex lines(e);
+  size_t faults = 0;
+  for (const CheckFinding& f : findings) {
+    std::printf("%s\n", format_finding(e, lines, f).c_str());
+    if (!f.note) ++faults;
+  }
   if (!findings.empty()) std::fprintf(stderr, "kalvoret: %zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");
-  return findings.empty() ? 0 : 1;
+  // Notes tell how the engine reads a tolerated form; they alone leave the script clean.
+  return faults == 0 ? 0 : 1;
 }
 
 }  // namespace kv

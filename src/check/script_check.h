@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "script/error_report.h"
+
 namespace kv {
 
 struct Engine;
@@ -16,6 +18,19 @@ struct Options;
 struct CheckFinding {
   int32_t pos = 0;      // script position
   std::string message;  // UTF-8
+  bool note = false;    // how a tolerated form is read; a note alone leaves the exit status 0
+};
+
+// The file and line of script positions, from the line ends counted once: findings are placed
+// without counting from the script's start each time.
+class LineIndex {
+ public:
+  explicit LineIndex(const Engine& e);
+  ScriptLocation locate(int32_t pos) const;
+
+ private:
+  const Engine& e_;
+  std::vector<int32_t> newlines_;  // positions of the line ends, ascending
 };
 
 // Checks the script loaded into the engine; the findings are in script order.
@@ -25,7 +40,7 @@ std::vector<CheckFinding> check_script(Engine& e);
 std::vector<CheckFinding> check_game_folder(Engine& e);
 
 // "0.txt:12: message" for a finding, with the numbered file it came from.
-std::string format_finding(const Engine& e, const CheckFinding& f);
+std::string format_finding(const Engine& e, const LineIndex& lines, const CheckFinding& f);
 
 // `kalvoret --check`: loads the game folder's script, prints the findings on stdout and returns the
 // exit status (0 clean, 1 with findings, 2 when there is no script).

@@ -36,7 +36,9 @@ class Walker {
         p = statement(p);
         line_start = false;
       } else {
-        p = line_end(p);  // display text runs to the end of its line
+        const size_t end = line_end(p);  // display text runs to the end of its line
+        out_.text_lines.push_back({int32_t(p), int32_t(end)});
+        p = end;
       }
     }
     return std::move(out_);
@@ -55,11 +57,15 @@ class Walker {
     return w;
   }
 
-  // Skips a quoted string starting at p (on its quote); returns the position behind it.
-  size_t skip_quoted(size_t p) const {
+  // Skips a quoted string starting at p (on its quote); returns the position behind it. A string
+  // without its closing quote ends at the line end, as the engine reads it; it is noted.
+  size_t skip_quoted(size_t p) {
+    const size_t open = p;
     char q = b_[p++];
     while (p < b_.size() && b_[p] != q && b_[p] != '\n' && b_[p] != 0) p += cp_.char_length(b_, p);
-    return p < b_.size() && b_[p] == q ? p + 1 : p;
+    if (p < b_.size() && b_[p] == q) return p + 1;
+    out_.open_strings.push_back(int32_t(open));
+    return p;
   }
 
   ArgSpan trimmed(size_t begin, size_t end) const {
@@ -69,20 +75,41 @@ class Walker {
   }
 
   // Reads the arguments from p to the end of the statement. A line end right after a comma continues
-  // the list on the next line.
-  size_t arguments(size_t p, Statement& st) const {
+  // the list on the next line. A word after a finished term and a blank ends the statement, as the
+  // engine's readers stop there and take the word as the next command (`inc %3 next`); `mod` is an
+  // operator and `for` has its `to` and `step`.
+  size_t arguments(size_t p, Statement& st) {
     size_t arg_begin = p;
     int depth = 0;
     bool after_comma = false;
     bool any = false;
+    bool term_done = false, blank_after = false;
     while (p < b_.size() && b_[p] != 0) {
       char c = b_[p];
       if (c == '"' || c == '`') {
         p = skip_quoted(p);
         any = true;
         after_comma = false;
+        term_done = true;
+        blank_after = false;
         continue;
       }
+      if (word_start((unsigned char)c) && term_done && blank_after) {
+        size_t q = p;
+        const std::string w = word(q);
+        const bool keyword = w == "mod" || (st.name == "for" && (w == "to" || w == "step"));
+        if (!keyword) break;
+        p = q;
+        term_done = false;
+        continue;
+      }
+      if (blank(c)) {
+        blank_after = true;
+        ++p;
+        continue;
+      }
+      blank_after = false;
+      term_done = word_byte((unsigned char)c) || c == ')' || c == ']';
       if (c == '\n') {
         if (after_comma) {
           ++p;
@@ -101,11 +128,13 @@ class Walker {
         ++p;
         continue;
       }
-      if (!blank(c) && c != '\r') {
+      if (c != '\r') {
         after_comma = false;
         any = true;
       }
-      p += cp_.char_length(b_, p);
+      const size_t n = cp_.char_length(b_, p);
+      if (n > 1) term_done = false;
+      p += n;
     }
     if (any) st.args.push_back(trimmed(arg_begin, p));
     return p;
@@ -156,11 +185,13 @@ class Walker {
     while (p < b_.size() && blank(b_[p])) ++p;
     if (st.name == "if" || st.name == "notif") {
       size_t q = condition(p, st);
+      st.end = int32_t(q);
       out_.statements.push_back(std::move(st));
       if (q < b_.size() && word_start((unsigned char)b_[q])) return statement(q);
       return q;
     }
     p = arguments(p, st);
+    st.end = int32_t(p);
     out_.statements.push_back(std::move(st));
     return p;
   }

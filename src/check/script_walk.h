@@ -19,6 +19,7 @@ struct Statement {
   std::string name;       // lower case, as written (a leading '_' kept)
   std::vector<ArgSpan> args;  // comma-separated arguments at the top level
   int32_t condition_end = -1;  // `if`/`notif`: where the condition ended (its command follows)
+  int32_t end = 0;             // where the statement's text ends
 };
 
 struct LabelDef {
@@ -29,6 +30,8 @@ struct LabelDef {
 struct ScriptOutline {
   std::vector<LabelDef> labels;
   std::vector<Statement> statements;  // in script order; an `if`'s command follows the `if`
+  std::vector<ArgSpan> text_lines;    // display text, from its first byte to the line end
+  std::vector<int32_t> open_strings;  // quotes whose string runs into the line end
 };
 
 ScriptOutline outline_script(const std::string& buffer, const CodePage& codepage);

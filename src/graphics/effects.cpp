@@ -3,11 +3,13 @@
 #include "graphics/effects.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/engine.h"
 #include "app/pump.h"
+#include "archive/library_cache.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
 #include "graphics/effect_frames.h"
@@ -217,6 +219,19 @@ void hold(Engine& e, int64_t d) {
   }
 }
 
+// An effect library that cannot be loaded here (missing, or a Windows .dll) is replaced by the
+// plain cross-fade of the same duration, with a note once per library; a library that loads but
+// offers no usable Effect stays an error.
+bool effect_library_missing(Engine& e, const std::string& image) {
+  const std::string library = split_library_spec(e, image).library;
+  const CachedLibrary* lib = cached_library(e, library);
+  if (lib && lib->handle) return false;
+  if (e.graphics.missing_effect_libraries.insert(library).second)
+    std::fprintf(stderr, "kalvoret: effect library %s cannot be loaded; a cross-fade stands in for it\n",
+                 e.codepage.to_utf8(library).c_str());
+  return true;
+}
+
 void plugin_effect(Engine& e, const std::string& image, const Rect* area, int64_t d) {
   GraphicsState& g = e.graphics;
   Rect a = area ? *area : whole(e);
@@ -238,6 +253,13 @@ void plugin_effect(Engine& e, const std::string& image, const Rect* area, int64_
   e.platform.sleep_ms(uint32_t(std::max(0, g.effect_blank_ms)));
 }
 
+// Whether anyone sees an effect's frames between its first and its last: not in an unattended
+// headless run without scripted input (no screenshot can be taken), where drawing them took most of
+// the run's time.
+bool frames_watched(const Engine& e) {
+  return !(e.options.headless && e.options.autoplay && e.options.input_file.empty());
+}
+
 bool known_type(int32_t t) { return (t >= 1 && t <= 18) || t == 90 || t == 99; }
 
 }  // namespace
@@ -246,8 +268,11 @@ void display(Engine& e, int32_t type, int32_t ms, const std::string& image, cons
   GraphicsState& g = e.graphics;
   int64_t d = std::max(0, ms);
   if (type == 99 && g.effect_speed != 2 && !(skipping(e) && g.effect_cut)) {
-    plugin_effect(e, image, area, d);
-    return;
+    if (!effect_library_missing(e, image)) {
+      plugin_effect(e, image, area, d);
+      return;
+    }
+    type = 10;
   }
   if (type == -1) script_error(e, "エラー", "未定義のエフェクトを使いました");
   if (type == 0) return;
@@ -270,7 +295,11 @@ void display(Engine& e, int32_t type, int32_t ms, const std::string& image, cons
   }
   if (a.empty() || g.display.empty() || g.compose.empty()) return;
 
-  switch (type) {
+  // When nobody looks at the frames in between, the effect takes its time and ends on its last
+  // picture without drawing them (the mosaics and the hold end on their own pictures).
+  const bool skip_frames = !frames_watched(e) && type != 16 && type != 17 && type != 90;
+  if (skip_frames) finish_step(e, e.platform.now_ms(), d);
+  switch (skip_frames ? 1 : type) {
     case 2: case 3: case 4: case 5: stripes(e, a, type <= 3, type == 3 || type == 5, d); break;
     case 6: case 7: case 8: case 9: wipe(e, a, type <= 7, type == 7 || type == 9, d); break;
     case 10: crossfade(e, a, d); break;

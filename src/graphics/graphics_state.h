@@ -3,6 +3,7 @@
 // the overlays (bars and numbers).
 #pragma once
 #include <array>
+#include <set>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,6 +109,7 @@ struct GraphicsState {
   int32_t effect_speed = 0;  // 0 normal, 1 fast, 2 none
   bool effect_cut = false;   // effects become type 1 while skipping
   EffectDef window_effect{1, 0, {}};
+  std::set<std::string> missing_effect_libraries;  // effect libraries a cross-fade stood in for (noted once)
 
   // Overlays.
   std::array<Bar, kOverlayCount> bars;

@@ -82,6 +82,15 @@ void cmd_ld(Engine& e) {
   hide_text(e, true);
   const int k = standing_letter(read_token(e));
   read_comma(e);
+  if (k < 0) {
+    // Any other letter only shows the effect; scripts write it as `ld a,10` or with a picture that is
+    // never loaded, `ld a,"x.bmp",10`.
+    const char c = skip_blanks(e);
+    if (c != '"' && c != '`' && c != '$') {
+      read_effect_argument(e, false);
+      return;
+    }
+  }
   const std::string spec = read_string(e);
   if (k >= 0) {
     GraphicsState& g = e.graphics;

@@ -54,7 +54,15 @@ EnvData current_env(Engine& e) {
 std::string encode_global_variables(const Engine& e) {
   std::string out;
   ByteWriter w(out);
-  for (int i = std::clamp(e.vars.border, 0, kVarCount); i < kVarCount; ++i) {
+  for (int i = std::clamp(e.vars.border, 0, kFileVarCount); i < kFileVarCount; ++i) {
+    w.i32(e.vars.num[size_t(i)]);
+    w.str(e.vars.str[size_t(i)]);
+  }
+  // The variables from 4096 up follow, as far as the last one in use, so a game that never uses
+  // them writes the file it always did.
+  int last = kVarCount - 1;
+  while (last >= kFileVarCount && e.vars.num[size_t(last)] == 0 && e.vars.str[size_t(last)].empty()) --last;
+  for (int i = kFileVarCount; i <= last; ++i) {
     w.i32(e.vars.num[size_t(i)]);
     w.str(e.vars.str[size_t(i)]);
   }
@@ -63,9 +71,10 @@ std::string encode_global_variables(const Engine& e) {
 
 void decode_global_variables(Engine& e, std::string_view bytes) {
   ByteReader r(bytes);
-  for (int i = std::clamp(e.vars.border, 0, kVarCount); i < kVarCount; ++i) {
-    e.vars.num[size_t(i)] = r.i32();
-    e.vars.str[size_t(i)] = r.str();
+  for (int i = std::clamp(e.vars.border, 0, kFileVarCount); i < kVarCount; ++i) {
+    const bool have = r.remaining() > 0;
+    e.vars.num[size_t(i)] = have ? r.i32() : 0;
+    e.vars.str[size_t(i)] = have ? r.str() : std::string();
   }
 }
 

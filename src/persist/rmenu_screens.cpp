@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
@@ -62,6 +63,7 @@ struct ScreenLoop {
   std::vector<ScreenLine> lines;
   int32_t highlight = -1;
   bool yes_no = false;
+  bool skip_disabled = false;  // an unattended run does not pick lines that cannot be taken
 
   void draw_line(int32_t i, bool hot) {
     const ScreenLine& l = lines[size_t(i)];
@@ -99,6 +101,7 @@ struct ScreenLoop {
     uint32_t last_key = 0;
     bool key_delay = false;
     const int32_t n = int32_t(lines.size());
+    if (autoplay_on(e)) return autoplay_choose(take);
     while (true) {
       if (e.app.quit) return -1;
       bool handled = pump_or_idle(e);
@@ -147,6 +150,18 @@ struct ScreenLoop {
         return -1;
       }
     }
+  }
+
+  // An unattended run takes one of the lines it can take, or leaves the screen.
+  int32_t autoplay_choose(const std::function<bool(int32_t)>& take) {
+    pump_or_idle(e);
+    std::vector<int32_t> open;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (!skip_disabled || lines[i].enabled) open.push_back(int32_t(i));
+    const size_t k = size_t(autoplay_pick(e, int32_t(open.size()) + 1, yes_no ? ChoiceKind::YesNo : ChoiceKind::Slots));
+    if (k < open.size() && take(open[k])) return open[k];
+    play_menu_voice(e, look.cancel_voice);
+    return -1;
   }
 };
 
@@ -211,7 +226,7 @@ int32_t save_load_screen(Engine& e, bool save, std::string* label) {
   RightClickMenuState& m = e.persist.menus.rmenu;
   const TextState& t = e.text;
   screen_backdrop(e);
-  ScreenLoop loop{e, menu_look(e), {}, -1, false};
+  ScreenLoop loop{e, menu_look(e), {}, -1, false, !save};
   const int32_t w = loop.look.font.w, p = loop.look.font.pitch_y;
   const int32_t W = e.app.screen_w, H = e.app.screen_h;
   const int32_t slots = std::clamp(m.slots, 1, kMaxSaveSlots);

@@ -1,8 +1,10 @@
 // Layer plug-ins: the layer table that `setlayer` fills, their Initialize and Finalize around the
 // run, Draw from the compositor, Timer from the animation tick and Message for `layermessage`.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "archive/library_cache.h"
 #include "graphics/screen.h"
 #include "graphics/surface.h"
 #include "plugin/plugin_ops.h"
@@ -13,6 +15,11 @@
 namespace kv {
 
 namespace {
+
+bool library_loads(Engine& e, std::string_view library) {
+  const CachedLibrary* lib = cached_library(e, library);
+  return lib && lib->handle;
+}
 
 Layer* layer_at(Engine& e, int32_t n) {
   if (n < 0 || n >= kLayerCount) return nullptr;
@@ -86,6 +93,13 @@ bool plugin_layer_timer(Engine& e, int32_t n, uint32_t now) {
 
 void layer_message(Engine& e, int32_t n, std::string_view message) {
   Layer* layer = layer_at(e, n);
+  if (layer && !layer->library.empty() && !layer->message && !library_loads(e, layer->library)) {
+    // The layer's library could not be loaded (typically a Windows .dll): the layer draws nothing,
+    // and messages to it do nothing either.
+    std::fprintf(stderr, "kalvoret: layermessage to layer %d ignored: its library %s did not load\n", int(n),
+                 e.codepage.to_utf8(layer->library).c_str());
+    return;
+  }
   if (!layer || !layer->message) script_error(e, "エラー", "そのレイヤにはメッセージ関数がありません。");
   PluginReturn ret(e);
   const std::string text(message);

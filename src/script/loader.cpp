@@ -192,10 +192,10 @@ void apply_script_headers(Engine& e) {
   else if (starts(0, ";mode320")) e.app.screen_w = 320, e.app.screen_h = 240;
   if (starts(0, ";value")) e.vars.border = header_number(b, 6);
   else if (e.app.screen_w != 640 && starts(8, ",value")) e.vars.border = header_number(b, 14);
-  // Variables are numbered 0 … 4095; a border outside that range is clamped so the reset loops and the
-  // global file stay inside the tables.
+  // The border lies within the first 4096 variables, the range the save and global files were laid
+  // out for; a border outside it is clamped so the reset loops and the files stay inside the tables.
   if (e.vars.border < 0) e.vars.border = 0;
-  if (e.vars.border > kVarCount) e.vars.border = kVarCount;
+  if (e.vars.border > kFileVarCount) e.vars.border = kFileVarCount;
 }
 
 void build_label_table(Engine& e) {

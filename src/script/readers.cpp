@@ -81,8 +81,13 @@ void append_string_term(Engine& e, std::string& out) {
     int32_t start = s.pos + 1, p = start;
     while (buf[p] != c) {
       if (buf[p] == '\n' || buf[p] == 0) {
+        // A literal whose closing quote is missing ends at the line end (published scripts have
+        // such lines, e.g. the second string of `versionstr`); the line end then ends the command.
+        int32_t end = p;
+        if (end > start && buf[end - 1] == '\r') --end;
+        out.append(buf + start, size_t(end - start));
         s.pos = p;
-        script_error(e, "構文エラー", "文字列中に改行が有ります。");
+        return;
       }
       // A backquote is also the second byte of some double-byte characters (チ is 0x83 0x60).
       const size_t n = c == '`' ? e.codepage.multibyte_length(buf, size_t(p)) : 0;
@@ -152,7 +157,7 @@ void trace_variable(Engine& e, const std::string& line) {
 }
 
 void bad_var_number(Engine& e, int32_t n) {
-  script_error(e, "構文エラー", "変数番号" + std::to_string(n) + "は範囲外です。(0～4095)");
+  script_error(e, "構文エラー", "変数番号" + std::to_string(n) + "は範囲外です。(0～" + std::to_string(kVarCount - 1) + ")");
 }
 
 namespace {
@@ -308,7 +313,7 @@ void store_num(Engine& e, int32_t n, int32_t value) {
 
 void apply_bounds(Engine& e) {
   VarState& v = e.vars;
-  for (int16_t i : v.bounded) {
+  for (int32_t i : v.bounded) {
     size_t k = size_t(i);
     if (v.upper[k] == -1) continue;
     if (v.num[k] > v.upper[k]) v.num[k] = v.upper[k];
@@ -320,7 +325,7 @@ void rebuild_bounded_list(Engine& e) {
   VarState& v = e.vars;
   v.bounded.clear();
   for (int i = 0; i < kVarCount; ++i)
-    if (v.upper[size_t(i)] != -1) v.bounded.push_back(int16_t(i));
+    if (v.upper[size_t(i)] != -1) v.bounded.push_back(i);
 }
 
 void set_str_var(Engine& e, int32_t n, std::string value) { e.vars.str[size_t(checked_var(e, n))] = std::move(value); }

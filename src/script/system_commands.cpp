@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/engine.h"
@@ -58,6 +59,16 @@ pid_t spawn(Engine& e, const std::vector<std::string>& words) {
   return rc == 0 ? pid : -1;
 }
 
+// Unattended runs (headless, autoplay) start no programs and open no documents unless the user
+// allowed it with --allow-shell: a title screen's web-site button would otherwise open a browser
+// at every pass. What would have been started is written to stderr instead.
+bool may_start_programs(Engine& e, std::string_view command, const std::string& what) {
+  if ((!e.options.headless && !e.options.autoplay) || e.options.allow_shell) return true;
+  std::fprintf(stderr, "kalvoret: %s %s not started (headless or autoplay run; --allow-shell starts it)\n",
+               std::string(command).c_str(), what.c_str());
+  return false;
+}
+
 }  // namespace
 
 // Collects programs started earlier that have ended, so none stays a zombie.
@@ -71,6 +82,7 @@ void reap_children(Engine& e) {
 
 void cmd_shell(Engine& e) {
   std::string target = e.codepage.to_utf8(read_string(e));
+  if (!may_start_programs(e, "shell", target)) return;
   reap_children(e);
   // Opening the target with its default program is the command's job; the target is one argument
   // to xdg-open, never text for a shell.
@@ -82,6 +94,7 @@ void cmd_winexec(Engine& e) {
   std::string line = read_string(e);
   read_comma(e);
   int32_t wait = read_number(e);
+  if (!may_start_programs(e, "winexec", e.codepage.to_utf8(line))) return;
   sound_stop_for_winexec(e);
   reap_children(e);
   pid_t pid = spawn(e, split_command_line(e.codepage.to_utf8(line)));

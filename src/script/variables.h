@@ -1,5 +1,6 @@
 // Numeric and string variables with their limits, arrays and aliases.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,7 +10,13 @@
 
 namespace kv {
 
-constexpr int kVarCount = 4096;
+// Numeric and string variables are numbered 0 … 65535. Long scripts use numbers above 4095; the files
+// keep their layout for the first 4096: the save file holds the variables below the border (at most
+// 4096), the global file those from the border to 4095 and then, only when a variable from 4096 up
+// holds something, every variable from 4096 to the last one in use. Variables from 4096 up are
+// therefore always global.
+constexpr int kVarCount = 65536;
+constexpr int kFileVarCount = 4096;  // the variables the file layouts were made for
 constexpr int kMaxAliases = 10000;
 constexpr int kMaxArrayDims = 19;
 // Declared arrays live in a fixed table; a declaration beyond it is refused.
@@ -36,15 +43,22 @@ struct NameEq {
 template <class T>
 using NameMap = std::unordered_map<std::string, T, NameHash, NameEq>;
 
+// One value per variable number, on the heap (the tables are too large for an engine on the stack).
+template <class T>
+struct VarTable : std::vector<T> {
+  VarTable() : std::vector<T>(size_t(kVarCount)) {}
+  void fill(const T& v) { std::fill(this->begin(), this->end(), v); }
+};
+
 struct VarState {
-  std::array<int32_t, kVarCount> num{};
-  std::array<std::string, kVarCount> str;
+  VarTable<int32_t> num;
+  VarTable<std::string> str;
   // `intlimit`: an upper bound of -1 means no limit.
-  std::array<int32_t, kVarCount> lower{};
-  std::array<int32_t, kVarCount> upper{};
+  VarTable<int32_t> lower;
+  VarTable<int32_t> upper;
   // The variables whose upper bound is not -1, kept so that applying the bounds after a store does
-  // not walk all 4096 variables. Rebuilt by rebuild_bounded_list() whenever the bounds change.
-  std::vector<int16_t> bounded;
+  // not walk every variable. Rebuilt by rebuild_bounded_list() whenever the bounds change.
+  std::vector<int32_t> bounded;
   int32_t border = 200;  // first global variable
 
   std::vector<ArrayVar> arrays;  // in order of declaration

@@ -133,7 +133,10 @@ void cmd_cselbtn(Engine& e) {
   read_comma(e);
   int32_t y = read_number(e);
   const SelectionState& s = e.text.select;
-  if (opt < 0 || size_t(opt) >= s.csel_texts.size()) script_error(e, "エラー", "cselbtnの選択肢番号が範囲外です。");
+  if (opt < 0) script_error(e, "エラー", "cselbtnの選択肢番号が範囲外です。");
+  // Scripts lay out a fixed row of buttons for menus with fewer options: an index past the options
+  // given makes no button.
+  if (size_t(opt) >= s.csel_texts.size()) return;
   const TextWindow& w = e.text.win;
   // Cells the option takes: a single-byte character is half of one.
   int32_t chars = int32_t(e.codepage.width(s.csel_texts[size_t(opt)]) + 1) / 2;

@@ -72,7 +72,7 @@ class ButtonWait {
       t0_ = e_.platform.now_ms();
       t0_set_ = true;
       pump_or_idle(e_);
-      const size_t k = size_t(autoplay_pick(e_, int32_t(b_.table.size()) + 1));
+      const size_t k = size_t(autoplay_pick(e_, int32_t(b_.table.size()) + 1, ChoiceKind::Buttons));
       return finish(k < b_.table.size() ? b_.table[k].number : 0);
     }
     if (text_style_ && ((in_.skip_mode && t_.autoclick_ms == 0) || skip_key(e_))) return finish(0);

@@ -64,11 +64,17 @@ class SelectionLoop {
     if (lay_.menu) prepare_menu_screen();
     else show_window();
     layout();
-    if (!lay_.menu && autoplay_on(e_)) {
-      // An unattended run decides at once, as a click on a random option would.
+    if (autoplay_on(e_)) {
+      // An unattended run decides at once, as a click on an option would. In menu mode (the
+      // right-click menu) leaving the menu is one choice more.
       pump_or_idle(e_);
-      int32_t k = autoplay_pick(e_, int32_t(options_.size()));
-      play_voice(e_, s_.decide_voice);
+      const int32_t n = int32_t(options_.size());
+      const int32_t k = autoplay_pick(e_, lay_.menu ? n + 1 : n, lay_.menu ? ChoiceKind::Menu : ChoiceKind::Selection);
+      if (k >= n) {
+        play_voice(e_, s_.menu_voices[kMenuCancel]);
+        return -1;
+      }
+      play_voice(e_, lay_.menu ? s_.menu_voices[kMenuDecide] : s_.decide_voice);
       return k;
     }
     e_.platform.queue().remove_all(MsgId::LButtonUp);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/archive_writer.h"
+#include "check/script_check.h"
 #include "support/run_command.h"
 #include "support/harness.h"
 
@@ -79,6 +80,73 @@ TEST(ScriptCheck, ReportsEachKindOfFindingWithFileAndLine) {
   EXPECT_EQ(r.out.find("*no "), std::string::npos) << r.out;
   // The open for of line 9 is closed by line 16, so no finding names it.
   EXPECT_EQ(r.out.find("0.txt:9"), std::string::npos) << r.out;
+}
+
+// Commands that follow a finished argument on the same line start a new statement, as the engine
+// reads them: no count or for/next findings for these lines.
+TEST(ScriptCheck, CommandsAfterAnArgumentOnTheSameLine) {
+  TempDir dir;
+  dir.write("0.txt",
+            "*define\ngame\n*start\n"
+            "if %5 = 1 mov %0,7 mov %1,8\n"
+            "for %2 = 1 to 3 : inc %3 next\n"
+            "for %2 = 1 to 9 step 2\nmov %4,%4 mod 3 add %4,1\nnext\n"
+            "inc %3 frobnicate\n"
+            "end\n");
+  CheckRun r = check_folder(dir.path());
+  EXPECT_EQ(r.out, "0.txt:9: unknown command 'frobnicate'\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// Forms the engine tolerates or stops at: a string without its closing quote (a note: the script
+// stays clean), variables beyond the range, and '?' or '%' in a double-byte display line where the
+// engine reads a variable.
+TEST(ScriptCheck, OpenStringsVariablesOutOfRangeAndMarksInText) {
+  TempDir dir;
+  dir.write("0.txt",
+            "*define\n"                                               // 1
+            "versionstr \"Title ver1.000\",\"created by Someone\n"     // 2: note
+            "game\n*start\n"                                           // 3, 4
+            "mov %9001,1:mov $65535,\"x\":mov %65536,1\n"               // 5: only the last
+            "if %70000 == 1 mov $0,\"%99999\"\n"                        // 6: the condition's variable
+            "\x82\xa0\x82\xa2?\x82\xa4\n"                                // 7: '?' read as a variable
+            "\x82\xa0%1\x82\xa2?2\x82\xa4{?}!s%5\n"                      // 8: fine
+            "`Which one? 100%\\\n"                                    // 9: single-byte line, fine
+            "\x82\xa0%\n"                                               // 10: '%' read as a variable
+            "end\n");
+  CheckRun r = check_folder(dir.path());
+  EXPECT_EQ(r.out,
+            "0.txt:2: note: the string has no closing quote; it ends at the line end\n"
+            "0.txt:5: variable %65536 is out of range (0 … 65535)\n"
+            "0.txt:6: variable %70000 is out of range (0 … 65535)\n"
+            "0.txt:7: '?' in display text is read as a variable; write it full-width or in a line that starts "
+            "with a backquote\n"
+            "0.txt:10: '%' in display text is read as a variable; write it full-width or in a line that starts "
+            "with a backquote\n");
+  EXPECT_EQ(r.status, 1);
+  // A note alone leaves the script clean.
+  dir.write("0.txt", "*define\nversionstr \"a\",\"b\ngame\n*start\nend\n");
+  r = check_folder(dir.path());
+  EXPECT_EQ(r.out, "0.txt:2: note: the string has no closing quote; it ends at the line end\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+// Findings are placed from the line ends counted once; the place is the one an error report names,
+// in every numbered file.
+TEST(ScriptCheck, LineIndexAgreesWithTheErrorReport) {
+  TempDir dir;
+  dir.write("0.txt", "*define\ngame\n*start\ngoto *two\n\n");
+  dir.write("1.txt", "\n\nmov %0,1\n");
+  dir.write("3.txt", "*two\nmov %1,2\n\nend");
+  auto r = run_game(dir.path());
+  ASSERT_TRUE(r.ok()) << describe(r);
+  const Engine& e = *r.engine;
+  const LineIndex lines(e);
+  for (int32_t pos = 0; pos <= int32_t(e.script.buffer.size()); ++pos) {
+    const ScriptLocation want = locate(e, pos), got = lines.locate(pos);
+    ASSERT_EQ(got.file, want.file) << pos;
+    ASSERT_EQ(got.line, want.line) << pos;
+  }
 }
 
 TEST(ScriptCheck, Utf8ScriptsAndTheirFileNames) {

@@ -82,8 +82,10 @@ TEST(EffectPlugin, ReceivesLibraryOptionsClampedAreaAndDuration) {
   EXPECT_EQ(pixel(r.engine->graphics.display, 5, 5), (Bgr{0x30, 0x20, 0x10}));
 }
 
+// A library that loads but offers no usable Effect is an error; one that cannot be loaded at all is
+// replaced by a cross-fade (the effects tests cover that).
 TEST(EffectPlugin, MissingEffectIsTheError) {
-  for (const char* lib : {"nolib.dll", "snow.dll", "probe_v2.dll"}) {
+  for (const char* lib : {"snow.dll", "probe_v2.dll"}) {
     PluginGame game(game_body(std::string("bg #ffffff,99,100,\"") + lib + "\""),
                     {{"snow.so", sample_plugin("snow")}, {"probe_v2.so", fixture_plugin("probe_v2")}});
     auto r = game.run();

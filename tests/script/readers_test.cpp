@@ -55,8 +55,22 @@ TEST(Readers, BackquoteClosesALiteralAsADoubleQuoteDoes) {
       {"goto `*there`\nmov $0,`no`\nend\n*there\nmov $0,`yes`", 0, "yes"},
   };
   for (const auto& c : cases) expect_str(c);
-  const ErrorCase errors[] = {{"mov $0,`open\n", "構文エラー", "文字列中に改行が有ります。"}};
-  for (const auto& c : errors) expect_error(c);
+}
+
+// A literal whose closing quote is missing ends at the line end; the next line runs as usual.
+TEST(Readers, StringWithoutClosingQuoteEndsAtTheLineEnd) {
+  const StrCase cases[] = {
+      {"mov $0,`open\nmov $1,`shut`", 0, "open"},
+      {"mov $0,\"abc\nend", 0, "abc"},
+      {"mov $0,\"crlf\r\nmov %0,1", 0, "crlf"},
+      {"mov $0,\"a\" + \"b\nmov %0,1", 0, "ab"},
+  };
+  for (const auto& c : cases) expect_str(c);
+  auto r = run_script("*define\nversionstr \"Title ver1.000\",\"created by Someone\ngame\n*start\nmov %1,5\nend\n");
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(r.engine->script.version_line1, "Title ver1.000");
+  EXPECT_EQ(r.engine->script.version_line2, "created by Someone");
+  EXPECT_EQ(r.num(1), 5);
 }
 
 TEST(Readers, FileConditionalStringFollowsTheFileLog) {
@@ -83,7 +97,6 @@ TEST(Readers, Errors) {
   const ErrorCase cases[] = {
       {"mov %1,undefined_name", "構文エラー", "数字がくるべきところに数字がありません。"},
       {"mov %1,1234567890123456789", "構文エラー", "数字が長すぎます。:1234567890123456789"},
-      {"mov $0,\"abc\nend", "構文エラー", "文字列中に改行が有ります。"},
       {"mov $0,\"" + std::string(2047, 'x') + "\"", "構文エラー", "文字列が長すぎます。:" + std::string(2047, 'x')},
       {"mov $0,nothing", "構文エラー", "文字列が来るべきところに文字列がありません。"},
       {"mov $0,(\"a\" \"yes\" \"no\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
@@ -92,9 +105,9 @@ TEST(Readers, Errors) {
        "ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。"},
       {"goto start", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
       {"mov %0 1", "構文エラー", "コンマが必要なところにコンマが有りません。"},
-      {"mov %4096,1", "構文エラー", "変数番号4096は範囲外です。(0～4095)"},
-      {"mov %-1,1", "構文エラー", "変数番号-1は範囲外です。(0～4095)"},
-      {"mov $0,$5000", "構文エラー", "変数番号5000は範囲外です。(0～4095)"},
+      {"mov %65536,1", "構文エラー", "変数番号65536は範囲外です。(0～65535)"},
+      {"mov %-1,1", "構文エラー", "変数番号-1は範囲外です。(0～65535)"},
+      {"mov $0,$70000", "構文エラー", "変数番号70000は範囲外です。(0～65535)"},
       {"mov %0," + std::string(300, '%') + "0", "構文エラー", "式の入れ子が深すぎます。"},
   };
   for (const auto& c : cases) expect_error(c);

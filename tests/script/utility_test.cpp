@@ -142,7 +142,9 @@ TEST(Utility, ModeCommandsAndCaption) {
 
 TEST(Utility, WinexecWaitsForTheProgram) {
   const bool stray_before = std::filesystem::exists("ran.txt");
-  auto r = run_script(game_body("winexec \"touch ran.txt\",1:fileexist %0,\"ran.txt\""));
+  RunOptions o;
+  o.before_run = [](Engine& e) { e.options.allow_shell = true; };  // headless runs start programs only so
+  auto r = run_script(game_body("winexec \"touch ran.txt\",1:fileexist %0,\"ran.txt\""), o);
   ASSERT_TRUE(r.ok()) << describe(r);
   EXPECT_EQ(r.num(0), 1);  // the program ran in the game folder and ended before the script went on
   // The game folder is the test's own temporary folder; nothing lands in the current folder.
