@@ -11,7 +11,9 @@
 #include "graphics/effects.h"
 #include "graphics/screen.h"
 #include "persist/atomic_file.h"
+#include "persist/byte_io.h"
 #include "persist/save_paths.h"
+#include "persist/save_point.h"
 #include "persist/snapshot.h"
 #include "script/error_report.h"
 #include "script/loader.h"
@@ -49,16 +51,59 @@ bool write_slot_files(Engine& e, int32_t slot, std::string_view bytes) {
 
 void refuse_damaged(Engine& e) { e.platform.message_box(kDamagedTitle, kDamagedText, platform::BoxButtons::Ok, platform::BoxIcon::Error); }
 
+// Puts a saved game's bytes into the engine (`slot` names its screen-copy file; -1: none). False,
+// with the damaged-data message and nothing changed, when the bytes are refused.
+bool load_saved_bytes(Engine& e, std::string_view bytes, int32_t slot) {
+  SaveState& s = e.persist.saves;
+  // Everything is read and checked before anything changes, so a refused file leaves the game as it was.
+  SaveData d = decode_save(bytes, e.vars.border, declared_array_sizes(e));
+  const int32_t pos = d.has_position ? find_saved_position(e, d.lines, d.colons) : -1;
+  if ((d.version != 0 && d.version != 1) || d.stack.size() > size_t(kCallStackSize) || pos < 0) {
+    refuse_damaged(e);
+    return false;
+  }
+  sound_stop_for_load(e);
+  apply_state(e, d, slot);
+  sound_restart_after_load(e, d.sound);
+  ScriptState& sc = e.script;
+  sc.pos = pos;
+  // The loaded call stack holds no right-click routine and no wait it interrupted.
+  sc.rclick_routine_active = false;
+  sc.rclick_interrupted = 0;
+  sc.resume_text.clear();
+  sc.resume_pos = -1;
+  // The whole screen is composed again and shown at once.
+  add_dirty_all(e);
+  show_with_effect(e, 1, 0, "");
+  e.text.buttons.clear();
+  take_save_point(e);
+  s.loaded = true;
+  if (!s.load_gosub.empty()) {
+    if (stack_full(e)) script_error(e, "スタックエラー", "gosub文のせいでスタックが溢れました。");
+    push_call_frame(e, sc.pos);
+    jump_to_label(e, s.load_gosub);
+  }
+  return true;
+}
+
 }  // namespace
 
 void take_save_point(Engine& e) {
   SaveState& s = e.persist.saves;
-  s.snapshot.clear();
   s.point_pos = e.script.pos;
   s.finalised = false;
   s.point_due = false;
   s.has_point = true;
-  encode_snapshot(capture_state(e), s.snapshot);
+  // The arrays (up to millions of elements) go from the engine's storage into the snapshot in one
+  // copy each, between the fields before and after them.
+  std::string rest;
+  s.snapshot.clear();
+  encode_snapshot_around_arrays(capture_state(e, false), s.snapshot, rest);
+  size_t elements = 0;
+  for (const ArrayVar& a : e.vars.arrays) elements += a.data.size();
+  s.snapshot.reserve(s.snapshot.size() + elements * 4 + rest.size());
+  for (const ArrayVar& a : e.vars.arrays) append_i32s(s.snapshot, a.data.data(), a.data.size());
+  s.snapshot += rest;
 }
 
 void note_save_point(Engine& e, bool element_can_wait) {
@@ -100,35 +145,22 @@ bool load_game(Engine& e, int32_t slot) {
     refuse_damaged(e);
     return false;
   }
-  // Everything is read and checked before anything changes, so a refused file leaves the game as it was.
-  SaveData d = decode_save(bytes, e.vars.border, declared_array_sizes(e));
-  const int32_t pos = d.has_position ? find_saved_position(e, d.lines, d.colons) : -1;
-  if ((d.version != 0 && d.version != 1) || d.stack.size() > size_t(kCallStackSize) || pos < 0) {
-    refuse_damaged(e);
-    return false;
-  }
-  sound_stop_for_load(e);
-  apply_state(e, d, slot);
-  sound_restart_after_load(e, d.sound);
-  ScriptState& sc = e.script;
-  sc.pos = pos;
-  // The loaded call stack holds no right-click routine and no wait it interrupted.
-  sc.rclick_routine_active = false;
-  sc.rclick_interrupted = 0;
-  sc.resume_text.clear();
-  sc.resume_pos = -1;
-  // The whole screen is composed again and shown at once.
-  add_dirty_all(e);
-  show_with_effect(e, 1, 0, "");
-  e.text.buttons.clear();
-  take_save_point(e);
-  s.loaded = true;
-  if (!s.load_gosub.empty()) {
-    if (stack_full(e)) script_error(e, "スタックエラー", "gosub文のせいでスタックが溢れました。");
-    push_call_frame(e, sc.pos);
-    jump_to_label(e, s.load_gosub);
-  }
-  return true;
+  return load_saved_bytes(e, bytes, slot);
+}
+
+std::string save_point_bytes(Engine& e) {
+  SaveState& s = e.persist.saves;
+  if (s.point_due || !s.has_point) take_save_point(e);
+  std::string bytes = s.snapshot;
+  SaveData tail;
+  capture_tail(e, s.point_pos, tail);
+  encode_snapshot_tail(tail, bytes);
+  return bytes;
+}
+
+bool restore_save_point(Engine& e, std::string_view bytes) {
+  e.persist.saves.finalised = false;
+  return load_saved_bytes(e, bytes, -1);
 }
 
 SaveSlotInfo read_save_slot_info(Engine& e, int32_t slot) {
