@@ -1,6 +1,8 @@
 // Saving and loading a game with a full scene (a background, three standing pictures, 1000 sprites,
 // 256 rotated sprites) and 4096 variables, fsync included; and the share of the file write and its
-// fsync on this machine's disk.
+// fsync on this machine's disk. Then the save point the run loop takes at the top of every page, on
+// a page with 50 sprites and a declared array of 100,000 elements: unchanged since the last page,
+// and after the script changed one element.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,10 +12,12 @@
 
 #include "app/engine.h"
 #include "app/startup.h"
+#include "bench_game.h"
 #include "graphics/bmp_file.h"
 #include "persist/atomic_file.h"
 #include "persist/save_game.h"
 #include "persist/save_paths.h"
+#include "script/arrays.h"
 
 namespace {
 
@@ -108,5 +112,47 @@ void BM_WriteSaveFileUnsynced(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteSaveFileUnsynced)->Unit(benchmark::kMillisecond);
+
+// A page of a typical scene: a background, 50 sprites, a 100,000-element array the script filled.
+std::unique_ptr<kv::Engine> make_page() {
+  const std::string dir = (fs::temp_directory_path() / ("kv-bench-page-" + std::to_string(getpid()))).string();
+  fs::create_directories(dir);
+  std::ofstream(dir + "/bg.bmp", std::ios::binary) << picture(640, 480);
+  std::ofstream(dir + "/sp.bmp", std::ios::binary) << picture(32, 32);
+  std::ofstream(dir + "/0.txt", std::ios::binary)
+      << "*define\ndim ?0[99999]\ngame\n*start\nbg \"bg.bmp\",1\n"
+         "for %0=0 to 49\nlsp %0,\"sp.bmp\",%0*10,%0*5\nnext\n"
+         "for %0=0 to 99999 step 97\nmov ?0[%0],%0\nnext\nprint 1\nend\n";
+  auto e = kv::bench::headless_game(dir);
+  kv::run_engine(*e);
+  return e;
+}
+
+kv::Engine& page() {
+  static std::unique_ptr<kv::Engine> e = make_page();
+  return *e;
+}
+
+void BM_SavePointUnchangedPage(benchmark::State& state) {
+  kv::Engine& e = page();
+  kv::take_save_point(e);
+  for (auto _ : state) kv::take_save_point(e);
+}
+BENCHMARK(BM_SavePointUnchangedPage)->Unit(benchmark::kMicrosecond);
+
+// The script wrote one element since the last save point (`mov ?0[5],n`).
+void BM_SavePointAfterArrayWrite(benchmark::State& state) {
+  kv::Engine& e = page();
+  kv::ArrayRef ref;
+  ref.number = 0;
+  ref.count = 1;
+  ref.index[0] = 5;
+  int32_t n = 0;
+  for (auto _ : state) {
+    kv::array_element(e, ref) = ++n;
+    kv::take_save_point(e);
+  }
+}
+BENCHMARK(BM_SavePointAfterArrayWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // strings, written into a growing buffer and read back tolerantly (a field past the end of the data
 // reads as 0 or as an empty string, so short files from older versions still load).
 #pragma once
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,6 +32,17 @@ class ByteWriter {
   std::string& out_;
 };
 
+// Appends `n` integers, as n calls of ByteWriter::i32 would (in one copy on little-endian hosts).
+inline void append_i32s(std::string& out, const int32_t* v, size_t n) {
+  if (n == 0) return;
+  if constexpr (std::endian::native == std::endian::little) {
+    out.append(reinterpret_cast<const char*>(v), n * 4);
+  } else {
+    ByteWriter w(out);
+    for (size_t k = 0; k < n; ++k) w.i32(v[k]);
+  }
+}
+
 class ByteReader {
  public:
   explicit ByteReader(std::string_view data) : d_(data) {}
@@ -42,6 +55,18 @@ class ByteReader {
     const auto* b = reinterpret_cast<const unsigned char*>(d_.data() + p_);
     p_ += 4;
     return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  }
+  // Reads `n` integers, as n calls of i32 would: the ones past the end of the data read as 0.
+  void i32s(int32_t* v, size_t n) {
+    if (n == 0) return;
+    const size_t whole = std::min(n, (d_.size() - p_) / 4);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(v, d_.data() + p_, whole * 4);
+      p_ += whole * 4;
+    } else {
+      for (size_t k = 0; k < whole; ++k) v[k] = i32();
+    }
+    for (size_t k = whole; k < n; ++k) v[k] = i32();
   }
   // Reads up to the next NUL; a string cut by the end of the data is dropped (empty), as the fields
   // of a short file read as empty. Longer than `limit` bytes: truncated to `limit`.

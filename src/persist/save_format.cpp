@@ -9,11 +9,18 @@ namespace {
 
 constexpr int32_t kMaxSavedDepth = 1000;  // the call stack's capacity
 
+// Writes the fields; from the arrays on, into `after_arrays` when one is given (a save point keeps
+// the arrays apart, shared between save points).
 struct Writer {
   static constexpr bool reading = false;
-  ByteWriter w;
-  void i(const int32_t& v) { w.i32(v); }
-  void s(const std::string& v) { w.str(v); }
+  std::string* out;
+  std::string* after_arrays = nullptr;
+  void i(const int32_t& v) { ByteWriter(*out).i32(v); }
+  void s(const std::string& v) { ByteWriter(*out).str(v); }
+  void arrays(const std::vector<int32_t>& v) {
+    if (after_arrays) out = after_arrays;
+    append_i32s(*out, v.data(), v.size());
+  }
 };
 
 struct Reader {
@@ -21,6 +28,7 @@ struct Reader {
   ByteReader r;
   void i(int32_t& v) { v = r.i32(); }
   void s(std::string& v) { v = r.str(); }
+  void arrays(std::vector<int32_t>& v) { r.i32s(v.data(), v.size()); }
 };
 
 // Both directions walk the same field list, so the reader cannot drift from the writer.
@@ -119,7 +127,7 @@ void visit_snapshot(IO& io, D& d, int32_t border, const std::vector<size_t>* arr
     for (size_t n : *array_sizes) total += n;
     d.array_data.assign(total, 0);
   }
-  for (auto& v : d.array_data) io.i(v);
+  io.arrays(d.array_data);
   io.i(d.effect_speed);
   io.i(d.erase_mode2);
   io.s(d.sound.intro_file);
@@ -146,7 +154,12 @@ void visit_snapshot(IO& io, D& d, int32_t border, const std::vector<size_t>* arr
 }  // namespace
 
 void encode_snapshot(const SaveData& d, std::string& out) {
-  Writer io{ByteWriter(out)};
+  Writer io{&out};
+  visit_snapshot(io, d, 0, nullptr);
+}
+
+void encode_snapshot_around_arrays(const SaveData& d, std::string& head, std::string& rest) {
+  Writer io{&head, &rest};
   visit_snapshot(io, d, 0, nullptr);
 }
 

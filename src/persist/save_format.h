@@ -77,6 +77,9 @@ struct SaveData {
 
 // The fixed part (the snapshot of a save point).
 void encode_snapshot(const SaveData& d, std::string& out);
+// The same in two pieces, the fields before the arrays and those after them; `d.array_data` is
+// left out (the save point keeps the arrays' elements itself).
+void encode_snapshot_around_arrays(const SaveData& d, std::string& head, std::string& rest);
 // The lookback pages, the tags and the position, appended by the first save from a snapshot.
 void encode_snapshot_tail(const SaveData& d, std::string& out);
 // Reads a saved game. `border` and `array_sizes` come from the running script (the file does not

@@ -11,7 +11,9 @@
 #include "graphics/effects.h"
 #include "graphics/screen.h"
 #include "persist/atomic_file.h"
+#include "persist/byte_io.h"
 #include "persist/save_paths.h"
+#include "persist/save_point.h"
 #include "persist/snapshot.h"
 #include "script/error_report.h"
 #include "script/loader.h"
@@ -53,12 +55,20 @@ void refuse_damaged(Engine& e) { e.platform.message_box(kDamagedTitle, kDamagedT
 
 void take_save_point(Engine& e) {
   SaveState& s = e.persist.saves;
-  s.snapshot.clear();
   s.point_pos = e.script.pos;
   s.finalised = false;
   s.point_due = false;
   s.has_point = true;
-  encode_snapshot(capture_state(e), s.snapshot);
+  // The arrays (up to millions of elements) go from the engine's storage into the snapshot in one
+  // copy each, between the fields before and after them.
+  std::string rest;
+  s.snapshot.clear();
+  encode_snapshot_around_arrays(capture_state(e, false), s.snapshot, rest);
+  size_t elements = 0;
+  for (const ArrayVar& a : e.vars.arrays) elements += a.data.size();
+  s.snapshot.reserve(s.snapshot.size() + elements * 4 + rest.size());
+  for (const ArrayVar& a : e.vars.arrays) append_i32s(s.snapshot, a.data.data(), a.data.size());
+  s.snapshot += rest;
 }
 
 void note_save_point(Engine& e, bool element_can_wait) {
@@ -135,6 +145,20 @@ bool load_game_bytes(Engine& e, const std::string& bytes, int32_t slot) {
     jump_to_label(e, s.load_gosub);
   }
   return true;
+}
+
+std::string save_point_bytes(Engine& e) {
+  SaveState& s = e.persist.saves;
+  if (s.point_due || !s.has_point) take_save_point(e);
+  std::string bytes = s.snapshot;
+  SaveData tail;
+  capture_tail(e, s.point_pos, tail);
+  encode_snapshot_tail(tail, bytes);
+  return bytes;
+}
+
+bool restore_save_point(Engine& e, std::string_view bytes) {
+  return load_game_bytes(e, std::string(bytes), -1);
 }
 
 SaveSlotInfo read_save_slot_info(Engine& e, int32_t slot) {

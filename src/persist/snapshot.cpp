@@ -55,6 +55,11 @@ uint32_t hex_colorref(const std::string& s) {
 void restore_background(Engine& e, const std::string& name, int32_t slot) {
   GraphicsState& g = e.graphics;
   const int32_t w = e.app.screen_w, h = e.app.screen_h;
+  // A save point restored from memory has no picture file: the screen copy shown now stays.
+  if (name == "*bgcpy" && slot < 0 && !g.background.empty()) {
+    g.background_name = name;
+    return;
+  }
   g.background_name = name;
   g.background.reset();
   if (name == "*bgcpy") {
@@ -101,7 +106,7 @@ std::vector<size_t> declared_array_sizes(const Engine& e) {
   return sizes;
 }
 
-SaveData capture_state(Engine& e) {
+SaveData capture_state(Engine& e, bool with_arrays) {
   SaveData d;
   const TextState& t = e.text;
   const GraphicsState& g = e.graphics;
@@ -166,7 +171,8 @@ SaveData capture_state(Engine& e) {
   d.sprites_hidden = g.sprites_hidden;
   d.lookback_recording = t.lookback.recording;
   d.button_image = e.text.btn.image_name;
-  for (const ArrayVar& a : e.vars.arrays) d.array_data.insert(d.array_data.end(), a.data.begin(), a.data.end());
+  if (with_arrays)
+    for (const ArrayVar& a : e.vars.arrays) d.array_data.insert(d.array_data.end(), a.data.begin(), a.data.end());
   d.effect_speed = g.effect_speed;
   d.erase_mode2 = 0;
   d.ruby_on = t.ruby_on;

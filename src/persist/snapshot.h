@@ -9,8 +9,9 @@ namespace kv {
 
 struct Engine;
 
-// The snapshot fields of the running game (everything but the lookback and the position).
-SaveData capture_state(Engine& e);
+// The snapshot fields of the running game (everything but the lookback and the position); the
+// arrays' elements only when `with_arrays` is set.
+SaveData capture_state(Engine& e, bool with_arrays = true);
 // The lookback pages and tags, and the position as line ends before it and ':' bytes from its line's
 // start up to it (the byte at the position included).
 void capture_tail(Engine& e, int32_t pos, SaveData& d);
