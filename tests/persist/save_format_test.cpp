@@ -144,7 +144,7 @@ TEST(SaveFormat, LogFileFormat) {
   NameLog back;
   decode_log(bytes, back);
   EXPECT_EQ(back.names, log.names);
-  EXPECT_TRUE(back.contains("bg/a.bmp"));
+  EXPECT_TRUE(back.contains("bg/a.bmp", CodePage(932)));
   // A damaged log keeps what it can read.
   decode_log("5\n\"" + std::string(1, char('A' ^ kLogKey)) + "\"\"unterminated", back);
   EXPECT_EQ(back.names, std::vector<std::string>{"A"});
