@@ -151,6 +151,7 @@ class Checker {
   // '?' that names no variable is reported too: the engine reads a number there and stops.
   void check_variables(int32_t begin, int32_t end, bool display) {
     bool in_braces = false;
+    bool in_segment = false;  // a backquote starts or ends a single-byte segment anywhere in a display line
     for (int32_t i = begin; i < end;) {
       const char c = b_[size_t(i)];
       const size_t n = e_.codepage.char_length(b_, size_t(i));
@@ -161,6 +162,11 @@ class Checker {
       if (!display && (c == '"' || c == '`')) {
         const size_t close = b_.find(c, size_t(i) + 1);
         i = close == std::string::npos || close >= size_t(end) ? end : int32_t(close) + 1;
+        continue;
+      }
+      if (display && c == '`') {
+        in_segment = !in_segment;
+        ++i;
         continue;
       }
       if (display && (c == '{' || c == '}')) in_braces = c == '{';
@@ -176,7 +182,7 @@ class Checker {
         if (c != '?' && number >= kVarCount)  // '?' numbers an array, not a variable
           add(i, "variable " + std::string(1, c) + std::to_string(number) + " is out of range (0 … " +
                      std::to_string(kVarCount - 1) + ")");
-      } else if (display) {
+      } else if (display && !in_segment) {  // in a segment a mark expands only before a digit
         const char d = j < end ? b_[size_t(j)] : '\n';
         const bool names_one = d == '%' || d == '?' || std::isalpha((unsigned char)d) || d == '_';
         if (!names_one)
@@ -279,6 +285,7 @@ ScriptLocation LineIndex::locate(int32_t pos) const {
     if (loc.file > 0) first_line_of_file = lines_before(e_.script.file_end[size_t(loc.file - 1)] + 1);
   }
   loc.line = lines_before(end) - first_line_of_file + 1;
+  if (e_.script.plain_text) step_back_from_missing_files(e_, end, loc);
   return loc;
 }
 

@@ -19,6 +19,8 @@ bool file_is_empty(const ScriptState& s, int file) {
   return s.file_end[size_t(file)] <= start;
 }
 
+}  // namespace
+
 // A position in the line feeds that stand for absent files behind the script (a script that runs off
 // its end stops there) belongs to the last line of the last file that holds text.
 void step_back_from_missing_files(const Engine& e, int32_t end, ScriptLocation& loc) {
@@ -34,8 +36,6 @@ void step_back_from_missing_files(const Engine& e, int32_t end, ScriptLocation& 
   // The last line of a file ending in a line feed is the one that line feed closes.
   if (stop > start && s.buffer[size_t(stop - 1)] == '\n') --loc.line;
 }
-
-}  // namespace
 
 ScriptLocation locate(const Engine& e, int32_t pos) {
   const std::string& buf = e.script.buffer;

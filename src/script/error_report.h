@@ -34,6 +34,9 @@ struct ScriptLocation {
 };
 // The numbered file and line of a script position.
 ScriptLocation locate(const Engine& e, int32_t pos);
+// Moves a location inside the line feeds of absent files back to the last line of the last file
+// that holds text (where a script that runs off its end stops).
+void step_back_from_missing_files(const Engine& e, int32_t end, ScriptLocation& loc);
 
 // Shows the report (message box and stderr) and runs the report's shutdown steps.
 void show_error_report(Engine& e, const ScriptError& err);

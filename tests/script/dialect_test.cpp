@@ -92,7 +92,7 @@ TEST(Dialect, VariablesAbove4095AreGlobal) {
 TEST(Dialect, WindowsEffectAndLayerLibrariesAreStoodInFor) {
   testing::internal::CaptureStderr();
   auto r = run_script(
-      "*define\nsetlayer 3,10,\"snow.dll\"\ngame\n*start\n"
+      "*define\nsetlayer 3,10,\"winrain.dll\"\ngame\n*start\n"
       "bg #ff0000,1\nresettimer\nbg #0000ff,99,2000,\"trvswave.dll/\"\ngettimer %0\n"
       "layermessage 3,\"go\"\nmov %1,1\nend\n");
   const std::string err = testing::internal::GetCapturedStderr();

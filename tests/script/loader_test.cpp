@@ -40,7 +40,7 @@ TEST(ScriptLoader, HeadersOfShortBuffersStayInside) {
   } cases[] = {
       {800, "BC", 200},        {800, ";mode80", 200},          {800, ";mode800,val", 200},
       {400, ";mode400,value", 0}, {640, ";value", 0},           {640, ";value-7", 0},
-      {800, ";mode800,value99999999999999", kVarCount}, {640, ";value 1234", 1234},
+      {800, ";mode800,value99999999999999", kFileVarCount}, {640, ";value 1234", 1234},
   };
   for (const auto& c : cases) {
     Options o;

@@ -264,7 +264,7 @@ TEST(Buttons, ErrorsCarryTheirTexts) {
       {"getbtntimer 5", "構文エラー", "getbtntimerの第一引数は数字変数です。"},
       {"gettextbtnstr %1,1", "構文エラー", "gettextbtnstrの第１引数は文字変数です。"},
       {"spbtn 1000,1", "", ""},
-      {"cselbtn 3,1,0,0", "エラー", "cselbtnの選択肢番号が範囲外です。"},
+      {"cselbtn -1,1,0,0", "エラー", "cselbtnの選択肢番号が範囲外です。"},
   };
   for (const Case& c : cases) {
     RunOptions o = with_button_pictures();
