@@ -19,17 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool holds_script(const fs::path& dir) {
-  for (const char* name : {"0.txt", "00.txt", "0.utf", "00.utf", "kalvtxt.dat", "kalvtxt.zat"})
-    if (fs::exists(dir / name)) return true;
-  return false;
-}
-
 // Without GAME_DIR: the executable's own folder when it holds a script, else the current folder.
 std::string default_game_dir() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && holds_script(exe.parent_path())) return exe.parent_path().string();
+  if (!ec && kv::folder_holds_game(exe.parent_path().string())) return exe.parent_path().string();
   return ".";
 }
 
@@ -66,13 +60,13 @@ int run_program(int argc, char** argv) {
     return 2;
   }
   // Started in a window without a game: the player's game library chooses one.
-  if (!holds_script(opts.game_dir) && !folder_given && !opts.headless && !opts.check && !opts.autoplay) {
+  if (!kv::folder_holds_game(opts.game_dir) && !folder_given && !opts.headless && !opts.check && !opts.autoplay) {
     if (std::optional<std::string> chosen = kv::open_game_library()) {
       if (chosen->empty()) return 0;
       opts.game_dir = *chosen;
     }
   }
-  if (!holds_script(opts.game_dir)) {
+  if (!kv::folder_holds_game(opts.game_dir)) {
     std::fprintf(stderr, "kalvoret: no script (0.txt, 00.txt, kalvtxt.dat or kalvtxt.zat) in %s\n",
                  opts.game_dir.c_str());
     return 2;

@@ -73,6 +73,9 @@ int32_t choose(AutoplayState& a, int32_t p) {
   return candidates[a.rng() % uint32_t(candidates.size())];
 }
 
+// Share of the labels reached, in percent (an empty script counts as fully reached).
+double percent(size_t reached, size_t all) { return all ? 100.0 * double(reached) / double(all) : 100.0; }
+
 }  // namespace
 
 bool autoplay_on(const Engine& e) { return e.options.autoplay; }
@@ -127,8 +130,7 @@ void autoplay_end_route(Engine& e) {
     if (a.reached.count(l.name)) ++reached;
   const size_t all = e.script.labels.size();
   std::fprintf(stderr, "kalvoret: autoplay seed %u: labels reached %zu/%zu (%.1f%%), choices taken %u\n",
-               uint32_t(e.options.autoplay_seed + m.routes - 1), reached, all,
-               all ? 100.0 * double(reached) / double(all) : 100.0, a.choices);
+               uint32_t(e.options.autoplay_seed + m.routes - 1), reached, all, percent(reached, all), a.choices);
 }
 
 void autoplay_report(const Engine& e, const AutoplayMemory& m) {
@@ -147,7 +149,7 @@ void autoplay_report(const Engine& e, const AutoplayMemory& m) {
   const size_t all = labels.size();
   if (m.routes > 1)
     std::fprintf(stderr, "kalvoret: autoplay, %u routes together: labels reached %zu/%zu (%.1f%%)\n", m.routes,
-                 reached, all, all ? 100.0 * double(reached) / double(all) : 100.0);
+                 reached, all, percent(reached, all));
   if (furthest) std::fprintf(stderr, "kalvoret: autoplay: furthest label reached *%s\n", furthest->name.c_str());
   if (!missed.empty()) {
     // A long list is cut short; the coverage file names every label.

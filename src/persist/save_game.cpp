@@ -150,6 +150,7 @@ bool load_game_bytes(Engine& e, const std::string& bytes, int32_t slot) {
 std::string save_point_bytes(Engine& e) {
   SaveState& s = e.persist.saves;
   if (s.point_due || !s.has_point) take_save_point(e);
+  if (s.finalised) return s.snapshot;  // a save already appended the tail
   std::string bytes = s.snapshot;
   SaveData tail;
   capture_tail(e, s.point_pos, tail);

@@ -70,17 +70,22 @@ std::string relative_folder(const Engine& e, std::string_view dir) {
 
 }  // namespace
 
+std::string user_home() {
+  const char* h = std::getenv("HOME");
+  return h && *h ? h : "";
+}
+
+std::string xdg_folder(const char* var, const char* under_home) {
+  if (const char* x = std::getenv(var); x && *x == '/') return x;
+  const std::string home = user_home();
+  return home.empty() ? home : home + "/" + under_home;
+}
+
 std::string data_home_folder(std::string_view game_dir, std::string_view game_id) {
   std::string dir(game_dir);
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  std::string base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-  }
+  std::string base = xdg_folder("XDG_DATA_HOME", ".local/share");
+  if (base.empty()) base = "/tmp/.local/share";
   if (!game_id.empty()) {
     // The id becomes one folder name: no separators, no control bytes, not "." or "..".
     std::string id;

@@ -34,4 +34,10 @@ void clear_stale_temporaries(Engine& e);
 // `;gameid` (UTF-8) when it has one, else by the folder's name and a hash of its path.
 std::string data_home_folder(std::string_view game_dir, std::string_view game_id = {});
 
+// $HOME, or "" when it is unset or empty.
+std::string user_home();
+// An XDG base folder: the variable `var` when it holds an absolute path, else $HOME/`under_home`
+// (".local/share", ".config"); "" when neither is known.
+std::string xdg_folder(const char* var, const char* under_home);
+
 }  // namespace kv

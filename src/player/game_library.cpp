@@ -43,11 +43,8 @@ std::string when(int64_t t) {
 }  // namespace
 
 std::string library_path() {
-  std::string base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.local/share";
-  else return {};
-  return base + "/kalvoret/library";
+  const std::string base = xdg_folder("XDG_DATA_HOME", ".local/share");
+  return base.empty() ? base : base + "/kalvoret/library";
 }
 
 std::vector<LibraryGame> load_library(const std::string& path) {

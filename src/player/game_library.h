@@ -24,7 +24,7 @@ std::string library_path();
 std::vector<LibraryGame> load_library(const std::string& path);
 bool save_library(const std::vector<LibraryGame>& games, const std::string& path);
 
-// Whether a folder holds a game's script.
+// Whether a folder holds a game's script (0.txt, 00.txt, 0.utf, 00.utf, kalvtxt.dat or kalvtxt.zat).
 bool folder_holds_game(const std::string& folder);
 // The game in a folder, or nothing when it holds no script.
 std::optional<LibraryGame> describe_game_folder(const std::string& folder);

@@ -21,23 +21,13 @@ struct Item {
   std::string text;             // UTF-8; empty: the wait mark (a triangle)
 };
 
-std::u32string decode_utf8(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = (unsigned char)s[i];
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) cp = cp << 6 | ((unsigned char)s[i + size_t(k)] & 0x3F);
-    out.push_back(cp);
-    i += size_t(n);
-  }
-  return out;
-}
-
 // Text cells: two ASCII characters share a cell, any other character takes one.
 std::vector<std::u32string> cells_of(const std::string& utf8) {
   std::vector<std::u32string> cells;
-  for (char32_t c : decode_utf8(utf8)) {
+  for (size_t i = 0; i < utf8.size();) {
+    const DecodedChar d = decode_utf8_at(utf8, i);
+    const char32_t c = d.cp;
+    i += d.length;
     if (c < 0x80 && !cells.empty() && cells.back().size() == 1 && cells.back()[0] < 0x80) cells.back().push_back(c);
     else cells.push_back(std::u32string(1, c));
   }

@@ -58,11 +58,8 @@ PlayerSettings default_player_settings() {
 }
 
 std::string player_settings_path() {
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.config";
-  else return {};
-  return base + "/kalvoret/player.ini";
+  const std::string base = xdg_folder("XDG_CONFIG_HOME", ".config");
+  return base.empty() ? base : base + "/kalvoret/player.ini";
 }
 
 void parse_player_settings(std::string_view text, PlayerSettings& s) {

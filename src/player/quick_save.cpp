@@ -10,11 +10,10 @@
 
 #include "app/engine.h"
 #include "persist/atomic_file.h"
-#include "persist/save_game.h"
 #include "persist/save_paths.h"
+#include "persist/save_point.h"
 #include "platform/frame_buffer.h"
 #include "player/overlay.h"
-#include "player/rollback.h"
 
 namespace kv {
 namespace {
@@ -24,22 +23,16 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string home() {
-  const char* h = std::getenv("HOME");
-  return h && *h ? h : "";
-}
-
 // XDG_PICTURES_DIR="$HOME/Pictures" in user-dirs.dirs.
 std::string pictures_from_user_dirs() {
-  std::string config;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') config = x;
-  else if (!home().empty()) config = home() + "/.config";
+  const std::string config = xdg_folder("XDG_CONFIG_HOME", ".config");
+  if (config.empty()) return {};
   std::ifstream in(config + "/user-dirs.dirs");
   for (std::string line; std::getline(in, line);) {
     const std::string key = "XDG_PICTURES_DIR=\"";
     if (line.compare(0, key.size(), key) != 0 || line.back() != '"') continue;
     std::string v = line.substr(key.size(), line.size() - key.size() - 1);
-    if (v.compare(0, 5, "$HOME") == 0) v = home() + v.substr(5);
+    if (v.compare(0, 5, "$HOME") == 0) v = user_home() + v.substr(5);
     if (!v.empty() && v[0] == '/') return v;
   }
   return {};
@@ -72,7 +65,7 @@ std::string quick_save_path(Engine& e) { return save_path(e, "quicksave.dat"); }
 
 bool quick_save(Engine& e) {
   const std::string path = quick_save_path(e);
-  const bool ok = make_folders_for(path) && write_file_atomic(path, saved_game_now(e));
+  const bool ok = make_folders_for(path) && write_file_atomic(path, save_point_bytes(e));
   overlay_note(e, note_text(e, ok));
   return ok;
 }
@@ -80,14 +73,14 @@ bool quick_save(Engine& e) {
 bool quick_load(Engine& e) {
   std::string bytes;
   if (!read_file_bytes(quick_save_path(e), bytes)) return false;
-  return load_game_bytes(e, bytes, -1);
+  return restore_save_point(e, bytes);
 }
 
 std::string pictures_folder() {
   std::string dir;
   if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x == '/') dir = x;
   if (dir.empty()) dir = pictures_from_user_dirs();
-  if (dir.empty() && !home().empty()) dir = home() + "/Pictures";
+  if (dir.empty() && !user_home().empty()) dir = user_home() + "/Pictures";
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
 }

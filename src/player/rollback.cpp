@@ -4,7 +4,7 @@
 
 #include "app/engine.h"
 #include "persist/save_game.h"
-#include "persist/snapshot.h"
+#include "persist/save_point.h"
 
 namespace kv {
 namespace {
@@ -14,17 +14,6 @@ bool same_point(const RollbackPage& page, const SaveState& s) {
 }
 
 }  // namespace
-
-std::string saved_game_now(Engine& e) {
-  SaveState& s = e.persist.saves;
-  if (s.point_due || !s.has_point) take_save_point(e);
-  if (s.finalised) return s.snapshot;
-  std::string bytes = s.snapshot;
-  SaveData tail;
-  capture_tail(e, s.point_pos, tail);
-  encode_snapshot_tail(tail, bytes);
-  return bytes;
-}
 
 void rollback_note_page(Engine& e) {
   SaveState& s = e.persist.saves;
@@ -41,7 +30,7 @@ void rollback_note_page(Engine& e) {
       rb.pages.erase(rb.pages.begin() + std::ptrdiff_t(rb.current) + 1, rb.pages.end());
     }
   }
-  rb.pages.push_back({s.point_pos, s.snapshot, saved_game_now(e)});
+  rb.pages.push_back({s.point_pos, s.snapshot, save_point_bytes(e)});
   // The page shown and the pages before it that the setting keeps.
   while (rb.pages.size() > size_t(e.player.settings.rollback_pages) + 1) rb.pages.pop_front();
   rb.current = rb.pages.size() - 1;
@@ -53,7 +42,7 @@ bool rollback_step(Engine& e, int direction) {
   if (direction < 0 ? rb.current == 0 : rb.current + 1 >= rb.pages.size()) return false;
   const size_t target = direction < 0 ? rb.current - 1 : rb.current + 1;
   const std::string bytes = rb.pages[target].game;  // the load may record pages meanwhile
-  if (!load_game_bytes(e, bytes, -1)) return false;
+  if (!restore_save_point(e, bytes)) return false;
   rb.current = target;
   // The load took its save point at the page's top: that is how the page is known from now on.
   const SaveState& s = e.persist.saves;

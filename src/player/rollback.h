@@ -2,15 +2,11 @@
 // stepping back (and forward again along the same route) by loading them as a load does. Nothing is
 // written to a file; global variables and the read history stay as they are, as with a load.
 #pragma once
-#include <string>
 
 namespace kv {
 
 struct Engine;
 
-// The game at its last save point as a complete saved game (what a save file holds), the lookback
-// as it is now.
-std::string saved_game_now(Engine& e);
 // A wait of the game begins: the page it waits on is recorded unless it is the page already known.
 // Reaching the next recorded page again keeps the pages after it (the same route); any other page
 // forgets them (the player changed something).

@@ -57,8 +57,6 @@ class SpeechSource final : public sound::Source {
   double pos_ = 0;
 };
 
-bool is_kana(char32_t c) { return c >= 0x3040 && c <= 0x30FF; }
-
 // The page text as the lookback keeps it, read aloud: line breaks become pauses.
 std::string spoken_text(Engine& e, std::string_view bytes) {
   std::string utf8 = e.codepage.to_utf8(bytes);
@@ -74,13 +72,7 @@ std::string speech_language(int codepage, std::string_view utf8) {
   if (codepage == 932) return "ja";
   if (codepage == 936) return "cmn";
   // UTF-8 games: kana make it Japanese, other wide characters Chinese.
-  for (size_t i = 0; i + 2 < utf8.size(); ++i) {
-    unsigned char c = (unsigned char)utf8[i];
-    if ((c & 0xF0) != 0xE0) continue;
-    char32_t cp = char32_t(c & 0x0F) << 12 | char32_t((unsigned char)utf8[i + 1] & 0x3F) << 6 |
-                  char32_t((unsigned char)utf8[i + 2] & 0x3F);
-    if (is_kana(cp)) return "ja";
-  }
+  if (utf8_holds_kana(utf8)) return "ja";
   return "cmn";
 }
 

@@ -101,6 +101,15 @@ DecodedChar decode_utf8_at(std::string_view s, size_t i) {
   return {cp, n};
 }
 
+bool utf8_holds_kana(std::string_view b) {
+  // U+3041 … U+30FF are E3 81 81 … E3 83 BF; a byte scan finds them without decoding the text.
+  for (size_t i = 0; i + 2 < b.size(); ++i)
+    if (uint8_t(b[i]) == 0xE3 && uint8_t(b[i + 1]) >= 0x81 && uint8_t(b[i + 1]) <= 0x83 &&
+        !(uint8_t(b[i + 1]) == 0x81 && uint8_t(b[i + 2]) < 0x81))
+      return true;
+  return false;
+}
+
 size_t CodePage::utf8_length(std::string_view s, size_t i) { return decode_utf8_at(s, i).length; }
 
 CodePage::CodePage(int cp) : number(cp) {

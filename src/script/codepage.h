@@ -79,6 +79,10 @@ struct DecodedChar {
 };
 DecodedChar decode_utf8_at(std::string_view s, size_t i);
 
+// Whether UTF-8 text holds hiragana or katakana (U+3041 … U+30FF), which Chinese text does not use:
+// how a UTF-8 game's language is told apart.
+bool utf8_holds_kana(std::string_view utf8);
+
 // The code page games use when they say nothing else.
 const CodePage& default_codepage();
 // A code page named on the command line: "932", "936", "65001", "utf-8", "utf8" (case ignored).

@@ -86,6 +86,19 @@ void mix_ramped(float* acc, const Sample* src, size_t frames, R& r) {
   if (i < frames && r.gain > 0.0f) mix_plain(acc + i * 2, src + i * 2, (frames - i) * 2, r.gain);
 }
 
+// Mixes up to `want` frames waiting in `ring` (its two contiguous parts) and consumes them; the
+// frames mixed, fewer when fewer were ready.
+template <class Ring, class R>
+size_t mix_from_ring(float* acc, Ring& ring, size_t want, R& r) {
+  const float *a, *b;
+  size_t na, nb;
+  ring.peek(want, &a, &na, &b, &nb);
+  mix_ramped(acc, a, na, r);
+  mix_ramped(acc + na * 2, b, nb, r);
+  ring.drop(na + nb);
+  return na + nb;
+}
+
 // Frames a fade to silence still lasts.
 template <class R>
 size_t fade_frames_left(const R& r) {
@@ -210,15 +223,10 @@ void Mixer::mix_stream(StreamVoice& v, float* acc, size_t n) {
   v.ramp.set(v.gain, ramp_frames());
   uint64_t end = f.end_position(), pos = f.ring.consumed();
   size_t want = end == UINT64_MAX ? n : size_t(std::min<uint64_t>(n, end - pos));
-  const float *a, *b;
-  size_t na, nb;
-  f.ring.peek(want, &a, &na, &b, &nb);
-  mix_ramped(acc, a, na, v.ramp);
-  mix_ramped(acc + na * 2, b, nb, v.ramp);
-  f.ring.drop(na + nb);
-  if (end != UINT64_MAX && pos + na + nb >= end) {
+  const size_t mixed = mix_from_ring(acc, f.ring, want, v.ramp);
+  if (end != UINT64_MAX && pos + mixed >= end) {
     v.on = false;  // ended; the engine frees the feed
-  } else if (na + nb < want && !f.fed && !f.ended.load(std::memory_order_acquire)) {
+  } else if (mixed < want && !f.fed && !f.ended.load(std::memory_order_acquire)) {
     late_blocks_.fetch_add(1, std::memory_order_relaxed);
     if (feeder_) feeder_->wake();
   }
@@ -230,13 +238,7 @@ void Mixer::mix_stream_tail(StreamVoice& v, float* acc, size_t n) {
   uint64_t end = f.end_position(), pos = f.ring.consumed();
   size_t want = std::min(n, fade_frames_left(v.tail_ramp));
   if (end != UINT64_MAX) want = size_t(std::min<uint64_t>(want, end - pos));
-  const float *a, *b;
-  size_t na, nb;
-  f.ring.peek(want, &a, &na, &b, &nb);
-  mix_ramped(acc, a, na, v.tail_ramp);
-  mix_ramped(acc + na * 2, b, nb, v.tail_ramp);
-  f.ring.drop(na + nb);
-  if (na + nb < n || v.tail_ramp.gain <= 0.0f) v.tail_on = false;
+  if (mix_from_ring(acc, f.ring, want, v.tail_ramp) < n || v.tail_ramp.gain <= 0.0f) v.tail_on = false;
 }
 
 void Mixer::mix_block(float* acc, size_t n) {

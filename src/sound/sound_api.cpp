@@ -73,6 +73,17 @@ void fed_voice_push(Engine& e, sound::Stream voice, std::shared_ptr<sound::Resam
 
 int64_t frames_to_ms(sound::Mixer& m, uint64_t frames) { return int64_t(frames * 1000 / uint64_t(m.rate())); }
 
+// Stops a caller-fed voice: what it holds is dropped and its resampler starts afresh.
+void fed_voice_stop(Engine& e, sound::Stream voice, std::shared_ptr<sound::Resampler>& rs) {
+  sound_mixer(e).fed_stop(voice);
+  rs.reset();
+}
+
+int32_t fed_voice_queued_ms(Engine& e, sound::Stream voice) {
+  sound::Mixer& m = sound_mixer(e);
+  return int32_t(frames_to_ms(m, m.fed_queued(voice)));
+}
+
 }  // namespace
 
 void sound_movie_voice_push(Engine& e, const int16_t* frames, size_t count, int32_t rate) {
@@ -84,15 +95,9 @@ void sound_movie_voice_silence(Engine& e, size_t count, int32_t rate) {
   sound_movie_voice_push(e, nullptr, count, rate);
 }
 
-void sound_movie_voice_stop(Engine& e) {
-  sound_mixer(e).fed_stop(sound::Stream::Movie);
-  e.sound.movie_resampler.reset();
-}
+void sound_movie_voice_stop(Engine& e) { fed_voice_stop(e, sound::Stream::Movie, e.sound.movie_resampler); }
 
-int32_t sound_movie_voice_queued_ms(Engine& e) {
-  sound::Mixer& m = sound_mixer(e);
-  return int32_t(frames_to_ms(m, m.fed_queued(sound::Stream::Movie)));
-}
+int32_t sound_movie_voice_queued_ms(Engine& e) { return fed_voice_queued_ms(e, sound::Stream::Movie); }
 
 int64_t sound_movie_voice_played_ms(Engine& e) {
   sound::Mixer& m = sound_mixer(e);
@@ -106,15 +111,9 @@ void sound_speech_push(Engine& e, const int16_t* frames, size_t count, int32_t r
   fed_voice_push(e, sound::Stream::Speech, e.sound.speech_resampler, frames, count, rate, channels, gain);
 }
 
-void sound_speech_stop(Engine& e) {
-  sound_mixer(e).fed_stop(sound::Stream::Speech);
-  e.sound.speech_resampler.reset();
-}
+void sound_speech_stop(Engine& e) { fed_voice_stop(e, sound::Stream::Speech, e.sound.speech_resampler); }
 
-int32_t sound_speech_queued_ms(Engine& e) {
-  sound::Mixer& m = sound_mixer(e);
-  return int32_t(frames_to_ms(m, m.fed_queued(sound::Stream::Speech)));
-}
+int32_t sound_speech_queued_ms(Engine& e) { return fed_voice_queued_ms(e, sound::Stream::Speech); }
 
 SoundSaveFields sound_save_fields(const Engine& e) {
   const SoundState& s = e.sound;

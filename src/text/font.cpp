@@ -560,13 +560,8 @@ FontEngine& fonts(Engine& e) {
 std::string game_language(const Engine& e) {
   if (e.codepage.number == 932) return "ja";
   if (!e.codepage.utf8()) return "zh-cn";
-  // A UTF-8 script is Japanese when it holds hiragana or katakana (U+3041 … U+30FF: E3 81 81 …
-  // E3 83 BF), which Chinese text does not use.
-  const std::string& b = e.script.buffer;
-  for (size_t i = 0; i + 2 < b.size(); ++i)
-    if (uint8_t(b[i]) == 0xE3 && (uint8_t(b[i + 1]) == 0x81 || uint8_t(b[i + 1]) == 0x82 || uint8_t(b[i + 1]) == 0x83) &&
-        !(uint8_t(b[i + 1]) == 0x81 && uint8_t(b[i + 2]) < 0x81))
-      return "ja";
+  // A UTF-8 script is Japanese when it holds kana.
+  if (utf8_holds_kana(e.script.buffer)) return "ja";
   return "zh-cn";
 }
 

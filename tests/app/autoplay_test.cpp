@@ -55,10 +55,7 @@ Session autoplay(const std::string& dir, uint32_t seed, uint32_t runs = 1, uint3
   s.err = testing::internal::GetCapturedStderr();
   for (const Label& l : last->script.labels) s.reached += memory->reached.count(l.name);
   s.labels = last->script.labels.size();
-  std::ifstream in(cov);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  s.coverage = ss.str();
+  s.coverage = read_file(cov);
   return s;
 }
 

@@ -21,50 +21,7 @@ export XDG_RUNTIME_DIR="$out"
 export TMPDIR="$out/tmp"
 mkdir "$out/tmp" "$out/save"
 pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-  rm -rf "$out"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
-    st=0
-    wait "$pid" || st=$?
-    echo "the engine ended with status $st"
-    pid=""
-  fi
-  echo "--- engine output"
-  grep -v "^ALSA" "$out/err" | tail -40 || true
-  exit 1
-}
-
-# Polls COMMAND (a shell snippet) every 0.2 s for at most SECONDS seconds.
-poll() {
-  limit=$(($1 * 5))
-  shift
-  n=0
-  while [ "$n" -lt "$limit" ]; do
-    if eval "$@"; then return 0; fi
-    [ -n "$pid" ] && { kill -0 "$pid" 2>/dev/null || return 1; }
-    sleep 0.2
-    n=$((n + 1))
-  done
-  return 1
-}
-
-wid=""
-find_window() {
-  for w in $(xdotool search --onlyvisible --class kalvoret 2>/dev/null); do
-    wid=$w
-    return 0
-  done
-  return 1
-}
-probe() {
-  xwd -silent -id "$wid" -out "$out/shot.xwd" 2>/dev/null || return 0
-  "$probe" "$out/shot.xwd" "$@" || true
-}
+. "$(dirname "$0")/x_window_lib.sh"
 # The window's size; sets w and h.
 w=0 h=0
 measure() {

@@ -11,24 +11,7 @@ probe=$2
 out=$(mktemp -d)
 export XDG_RUNTIME_DIR="$out"
 pid=""
-cleanup() {
-  # SIGTERM would only ask the engine to close (with its confirmation box).
-  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-  rm -rf "$out"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  if ! kill -0 "$pid" 2>/dev/null; then
-    st=0
-    wait "$pid" || st=$?
-    echo "the engine ended with status $st"
-    pid=""
-  fi
-  echo "--- engine output"
-  grep -v "^ALSA" "$out/err" | tail -40 || true
-  exit 1
-}
+. "$(dirname "$0")/x_window_lib.sh"
 
 mkdir "$out/game"
 # A custom bar with the volume dialog first. The script waits for a click on the picture and makes a
@@ -56,38 +39,7 @@ EOF
 "$bin" --exit-after 150000 "$out/game" 2>"$out/err" &
 pid=$!
 
-# Polls COMMAND (a shell snippet) every 0.2 s for at most SECONDS seconds.
-poll() {
-  limit=$(($1 * 5))
-  shift
-  n=0
-  while [ "$n" -lt "$limit" ]; do
-    if eval "$@"; then return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.2
-    n=$((n + 1))
-  done
-  return 1
-}
-
-# The engine's top-level window, once it is mapped.
-wid=""
-find_window() {
-  for w in $(xdotool search --onlyvisible --class kalvoret 2>/dev/null); do
-    wid=$w
-    return 0
-  done
-  return 1
-}
 poll 90 find_window || fail "no window"
-
-# Prints the probe's answer for the given points and rectangles (size first); empty when the window
-# cannot be captured at this moment.
-probe() {
-  xwd -silent -id "$wid" -out "$out/shot.xwd" 2>/dev/null || return 0
-  "$probe" "$out/shot.xwd" "$@" || true
-}
-lum() { echo $(($1 + $2 + $3)); }
 
 # 1. The menu bar above the black picture: the window is as wide as the picture and taller than it;
 #    its top rows are light with dark text, and the picture starts right below them.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "debug/debug_window.h"
 #include "script/codepage.h"
@@ -9,13 +7,6 @@
 
 namespace kv::test {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(DebugWindow, TracesTheCommandLineAndEachVariableRead) {
   auto r = run_script(game_body("mov %1,2\nmov %2,5\ncreatedebugwindow\ndebuglog 1\nmov %3,%1+%2\ndebuglog 0\nmov %4,%1"));

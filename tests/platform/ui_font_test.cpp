@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "script/codepage.h"
+#include "support/harness.h"
 
 namespace kv::platform {
 namespace {
@@ -15,12 +17,9 @@ namespace {
 std::set<char32_t> code_points(const std::string& s, bool non_ascii_only = true) {
   std::set<char32_t> out;
   for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
-    if (!non_ascii_only || cp >= 0x80) out.insert(cp);
-    i += size_t(n);
+    const DecodedChar d = decode_utf8_at(s, i);
+    if (!non_ascii_only || d.cp >= 0x80) out.insert(d.cp);
+    i += d.length;
   }
   return out;
 }
@@ -66,11 +65,8 @@ TEST(InterfaceFont, TheCharacterListHoldsEveryCharacterOfTheEngineTexts) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".cpp" && ext != ".h" && ext != ".def") continue;
     if (entry.path().filename() == "ui_font.cpp") continue;  // the list itself
-    std::ifstream in(entry.path());
-    std::stringstream ss;
-    ss << in.rdbuf();
     ++files;
-    for (char32_t c : code_points(string_literals(ss.str())))
+    for (char32_t c : code_points(string_literals(test::read_file(entry.path().string()))))
       EXPECT_TRUE(listed.count(c)) << hex(c) << " of " << entry.path() << " is missing from kEngineTextCharacters";
   }
   EXPECT_GT(files, 100u);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "persist/global_files.h"
 #include "support/harness.h"
@@ -13,13 +11,6 @@ namespace kv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A fixed row of custom-selection buttons for a menu with fewer options: the buttons past the
 // options are not made, the others work.

@@ -4,20 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "sound/sound_fixtures.h"
 
 namespace kv::test {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(SoundSdl, ScriptSoundReachesTheDiskAudioDevice) {
   TempDir game;
@@ -31,7 +22,7 @@ TEST(SoundSdl, ScriptSoundReachesTheDiskAudioDevice) {
                     " XDG_RUNTIME_DIR=" + out.path() + " ASAN_OPTIONS=detect_leaks=0 " + KV_BINARY +
                     " --audio-out " + wav + " " + game.path() + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::string bytes = slurp(raw);
+  std::string bytes = read_file(raw);
   ASSERT_GT(bytes.size(), 44100u);  // at least a quarter second of 16-bit stereo
   size_t loud = 0;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {

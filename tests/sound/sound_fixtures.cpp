@@ -25,10 +25,7 @@ std::string tone_file(const Tone& t) {
       buf[i * size_t(t.channels) + size_t(c)] = float(t.amplitude * std::sin(2 * M_PI * t.freq * double(i) / t.rate));
   sf_writef_float(f, buf.data(), sf_count_t(frames));
   sf_close(f);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return read_file(path);
 }
 
 std::string midi_file(int ms) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/startup.h"
@@ -78,6 +79,13 @@ void replace_script_while_running(RunOptions& opts, std::string script) {
 }
 
 std::string game_body(const std::string& body) { return "*define\ngame\n*start\n" + body + "\nend\n"; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 std::string describe(const RunResult& r) {
   if (r.error) return "[" + r.error->title + "] " + r.error->report();

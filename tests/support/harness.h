@@ -66,5 +66,7 @@ std::string game_body(const std::string& body);
 
 // Prints a run's error for a failed expectation.
 std::string describe(const RunResult& r);
+// The whole content of a file; empty when it cannot be read.
+std::string read_file(const std::string& path);
 
 }  // namespace kv::test
