@@ -74,7 +74,7 @@ def town():
     c.stars(120, 11, 0, 140, 0.6)
     c.glow(120, 390, 220, (255, 170, 90), 0.35)
     c.ridge(lambda x: 330 + wave(x, [(20, 120, 1)]), (110, 80, 120), haze=(200, 140, 140))
-    observatory(c, 560, 312 + wave(560, [(20, 120, 1)]) * 0, 0.45, (110, 80, 120))
+    observatory(c, 560, 312, 0.45, (110, 80, 120))
     rnd = random.Random(5)
     x = 0
     while x < W:
