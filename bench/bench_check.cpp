@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 #include "bench_game.h"
 #include "check/script_check.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 #include "archive/archive_index.h"
 #include "archive/archive_writer.h"

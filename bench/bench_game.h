@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 
 namespace kv::bench {

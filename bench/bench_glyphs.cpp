@@ -2,7 +2,7 @@
 // of 23 x 16 characters shown at text speed 0.
 #include <benchmark/benchmark.h>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/screen.h"
 #include "text/display_text.h"
 #include "text/font.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "graphics/surface.h"
-#include "sound/movie_decoder.h"
+#include "movie/movie_decoder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 #include "bench_game.h"
 #include "graphics/bmp_file.h"

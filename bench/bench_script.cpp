@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 #include "bench_game.h"
 

@@ -16,7 +16,7 @@
 #include <random>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 #include "bench_game.h"
 

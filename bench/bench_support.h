@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/pixel_kernels.h"
 #include "graphics/screen.h"
 

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 
 namespace {

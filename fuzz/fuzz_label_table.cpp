@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/loader.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/movie_decoder.h"
+#include "movie/movie_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::MovieBytes bytes;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/command_table.h"
 #include "script/error_report.h"
 #include "script/readers.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/engine.h"
-#include "app/options.h"
+#include "engine/engine.h"
+#include "engine/options.h"
 #include "app/single_instance.h"
 #include "app/autoplay.h"
 #include "app/startup.h"

@@ -2,7 +2,7 @@
 // boxes, input dialogs and the screen edit field.
 #include <cstdlib>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/input_dialogs.h"
 #include "app/menu_commands.h"
 #include "app/menu_model.h"

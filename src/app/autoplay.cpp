@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/autoplay_state.h"
+#include "engine/autoplay_state.h"
 
 namespace kv {
 

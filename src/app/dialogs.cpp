@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/input_dialogs.h"
 #include "sound/sound.h"
 #include "text/display_text.h"

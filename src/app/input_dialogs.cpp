@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/dialogs.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 
 namespace kv {
 namespace {

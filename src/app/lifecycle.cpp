@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/menu_model.h"
 #include "archive/archive_index.h"
 #include "archive/library_cache.h"
@@ -12,14 +12,14 @@
 #include "graphics/scene.h"
 #include "graphics/screen.h"
 #include "persist/global_files.h"
-#include "persist/lookback.h"
-#include "persist/player_menus.h"
+#include "player/lookback.h"
+#include "player/player_menus.h"
 #include "persist/save_game.h"
 #include "player/player.h"
 #include "plugin/plugin.h"
 #include "script/error_report.h"
 #include "script/run_loop.h"
-#include "sound/movie.h"
+#include "movie/movie.h"
 #include "sound/sound.h"
 #include "text/buttons.h"
 #include "text/glyph.h"

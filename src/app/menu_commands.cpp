@@ -1,11 +1,11 @@
 #include "app/menu_commands.h"
 
 #include "app/dialogs.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/menu_model.h"
 #include "app/pump.h"
 #include "app/window_proc.h"
-#include "sound/movie.h"
+#include "movie/movie.h"
 #include "sound/sound.h"
 
 namespace kv {

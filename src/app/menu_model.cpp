@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/window_proc.h"
 #include "script/error_report.h"
 #include "text/font.h"

@@ -1,9 +1,9 @@
 #include "app/pump.h"
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/window_proc.h"
 #include "player/player.h"
-#include "sound/movie.h"
+#include "movie/movie.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/lifecycle.h"
 #include "app/pump.h"
 #include "archive/file_resolver.h"

@@ -1,6 +1,6 @@
 #include "app/text_field.h"
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/input_dialogs.h"
 #include "app/pump.h"
 #include "graphics/scene.h"

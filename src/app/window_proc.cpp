@@ -1,6 +1,6 @@
 #include "app/window_proc.h"
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/lifecycle.h"
 #include "app/menu_commands.h"
 #include "app/text_field.h"
@@ -9,7 +9,7 @@
 #include "player/player.h"
 #include "plugin/plugin.h"
 #include "script/readers.h"
-#include "sound/movie.h"
+#include "movie/movie.h"
 #include "sound/sound.h"
 #include "text/waits.h"
 

@@ -1,6 +1,6 @@
 // Handlers of the archive commands (archive variant and folders, reader registries) and of the image
 // loader's settings commands.
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/library_cache.h"
 #include "script/error_report.h"
 #include "script/readers.h"

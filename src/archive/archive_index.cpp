@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/file_resolver.h"
 
 namespace kv {

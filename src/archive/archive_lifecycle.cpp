@@ -1,5 +1,5 @@
 // The archive subsystem's part in the engine's lifecycle (the steps are ordered in app/lifecycle.cpp).
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/archive_index.h"
 
 namespace kv {

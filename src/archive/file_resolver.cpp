@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/ascii.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/ascii.h"
 #include "archive/file_resolver.h"
 #include "script/error_report.h"

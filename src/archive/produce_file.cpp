@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/archive_index.h"
 #include "archive/file_resolver.h"
 #include "archive/library_cache.h"

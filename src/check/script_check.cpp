@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 #include "archive/archive_index.h"
 #include "archive/file_resolver.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/blend.h"
 #include "graphics/overlays.h"
 #include "graphics/surface_ops.h"

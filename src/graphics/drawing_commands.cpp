@@ -2,7 +2,7 @@
 // the screen-wide colour filters.
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
 #include "graphics/scene.h"

@@ -1,5 +1,5 @@
 // Commands that define effects, set their pacing and shake or flash the screen.
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/effects.h"
 #include "script/error_report.h"
 #include "script/readers.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "archive/library_cache.h"
 #include "graphics/blend.h"

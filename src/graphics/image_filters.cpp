@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 
 namespace kv {

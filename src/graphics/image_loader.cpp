@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/archive_index.h"
 #include "archive/ascii.h"
 #include "archive/file_resolver.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/file_resolver.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/blend.h"
 
 namespace kv {

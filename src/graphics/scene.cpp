@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "plugin/plugin.h"

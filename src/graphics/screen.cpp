@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/surface_ops.h"
 #include "player/player.h"
-#include "sound/movie.h"
+#include "movie/movie.h"
 
 namespace kv {
 

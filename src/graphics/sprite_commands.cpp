@@ -1,7 +1,7 @@
 // Commands on numbered sprites and scaled sprites: load, clear, show, move, hide ranges, queries.
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "app/window_proc.h"
 #include "persist/atomic_file.h"

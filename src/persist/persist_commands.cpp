@@ -1,6 +1,6 @@
 // Handlers of the save and global-file commands: they read their arguments and call the operations
 // of save_game.h and global_files.h.
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "persist/atomic_file.h"
 #include "persist/global_files.h"
 #include "persist/save_format.h"

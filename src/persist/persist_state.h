@@ -1,7 +1,5 @@
 // State of the persist subsystem, owned by the engine object.
 #pragma once
-#include "persist/player_menu_state.h"
-
 #include "persist/save_state.h"
 
 namespace kv {
@@ -9,7 +7,6 @@ namespace kv {
 struct PersistState {
   SaveState saves;
   EnvData env;  // the environment file as last read (fields this engine does not hold go back unchanged)
-  PlayerMenuState menus;  // right-click menu, save/load screens, lookback viewer
 };
 
 }  // namespace kv

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/bmp_file.h"
 #include "graphics/effects.h"
 #include "graphics/screen.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/file_resolver.h"
 #include "persist/atomic_file.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/bmp_file.h"
 #include "graphics/image_loader.h"
 #include "graphics/surface_ops.h"
@@ -114,7 +114,7 @@ SaveData capture_state(Engine& e, bool with_arrays) {
   d.bold = t.win.bold;
   d.shadow = t.win.shadow;
   d.lookback_length = int32_t(t.lookback.current.size());
-  d.rmode = e.persist.menus.rmenu.enabled ? 1 : 0;
+  d.rmode = e.menus.rmenu.enabled ? 1 : 0;
   d.text_r = t.win.text_r;
   d.text_b = t.win.text_b;
   d.text_g = t.win.text_g;
@@ -234,7 +234,7 @@ void apply_state(Engine& e, const SaveData& d, int32_t slot) {
   TextState& t = e.text;
   GraphicsState& g = e.graphics;
   TextWindow& w = t.win;
-  e.persist.menus.rmenu.enabled = d.rmode != 0;
+  e.menus.rmenu.enabled = d.rmode != 0;
   w.bold = d.bold != 0;
   w.shadow = d.shadow != 0;
   w.text_r = d.text_r;

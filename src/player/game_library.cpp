@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "persist/atomic_file.h"
 #include "persist/save_paths.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "graphics/surface_ops.h"
 #include "text/font.h"

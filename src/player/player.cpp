@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "app/engine.h"
-#include "persist/rmenu.h"
+#include "engine/engine.h"
+#include "player/rmenu.h"
 #include "player/overlay.h"
 #include "player/player_settings.h"
 #include "player/quick_save.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "persist/atomic_file.h"
 #include "persist/save_paths.h"
 #include "persist/save_point.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "persist/save_game.h"
 #include "persist/save_point.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "player/player_settings.h"
 #include "sound/mixer.h"

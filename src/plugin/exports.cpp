@@ -15,7 +15,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "archive/archive_index.h"
 #include "graphics/blend.h"

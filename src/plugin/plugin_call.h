@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 
 namespace kv {
 

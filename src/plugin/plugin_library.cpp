@@ -3,7 +3,7 @@
 // plug-ins.
 #include <cstdio>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/library_cache.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_call.h"

@@ -1,5 +1,5 @@
 // The plug-in subsystem's part in the engine's lifecycle (the steps are ordered in app/lifecycle.cpp).
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "plugin/plugin.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 // Sound plug-ins: libraries registered with `soundpressplgin` that convert a sound file of another
 // format into a WAV or MIDI file the engine plays.
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/library_cache.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_call.h"

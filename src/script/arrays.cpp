@@ -1,6 +1,6 @@
 #include "script/arrays.h"
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"

@@ -1,5 +1,5 @@
 // `#rrggbb` colours: the literal written in place in a command's arguments, and its parsing.
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"

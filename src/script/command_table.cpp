@@ -21,7 +21,7 @@ const CommandEntry kCommands[] = {
 #undef KV_SUBSYSTEM
 #define KV_SUBSYSTEM "persist"
 #include "persist/persist_commands.def"
-#include "persist/menu_commands.def"
+#include "player/menu_commands.def"
 #undef KV_SUBSYSTEM
 #define KV_SUBSYSTEM "plugin"
 #include "plugin/plugin_commands.def"
@@ -31,7 +31,7 @@ const CommandEntry kCommands[] = {
 #undef KV_SUBSYSTEM
 #define KV_SUBSYSTEM "sound"
 #include "sound/sound_commands.def"
-#include "sound/movie_commands.def"
+#include "movie/movie_commands.def"
 #undef KV_SUBSYSTEM
 #define KV_SUBSYSTEM "text"
 #include "text/text_commands.def"

@@ -15,11 +15,11 @@ using CommandHandler = void (*)(Engine&);
 #include "debug/debug_commands.def"
 #include "graphics/graphics_commands.def"
 #include "persist/persist_commands.def"
-#include "persist/menu_commands.def"
+#include "player/menu_commands.def"
 #include "plugin/plugin_commands.def"
 #include "script/script_commands.def"
 #include "sound/sound_commands.def"
-#include "sound/movie_commands.def"
+#include "movie/movie_commands.def"
 #include "text/text_commands.def"
 #undef KV_COMMAND
 

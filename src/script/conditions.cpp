@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"

@@ -1,5 +1,5 @@
 // Control flow commands: jumps, subroutines, loops, skips and the tilde markers.
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/loader.h"
 #include "script/readers.h"

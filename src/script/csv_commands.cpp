@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/file_resolver.h"
 #include "script/error_report.h"
 #include "script/loader.h"

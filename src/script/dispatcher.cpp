@@ -1,5 +1,5 @@
 // The command dispatcher, the game-start routine and the commands that end or restart the run.
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/lifecycle.h"
 #include "debug/debug_window.h"
 #include "script/command_table.h"

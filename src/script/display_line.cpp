@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/command_table.h"
 #include "script/readers.h"
 #include "script/token.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "persist/save_game.h"
 
 namespace kv {

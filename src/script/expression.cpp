@@ -3,7 +3,7 @@
 // arena, so reading one allocates nothing once the arena has grown.
 #include <array>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/plain_term.h"
 #include "script/readers.h"

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/command_cache.h"
 #include "script/readers.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/archive_index.h"
 #include "archive/file_resolver.h"
 #include "archive/produce_file.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/autoplay.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/file_resolver.h"
 #include "script/error_report.h"
 #include "script/token.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "debug/debug_window.h"
 #include "script/readers.h"
 #include "script/token.h"

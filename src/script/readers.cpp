@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "debug/debug_window.h"
 #include "script/arrays.h"
 #include "script/error_report.h"

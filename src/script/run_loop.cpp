@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/autoplay.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "debug/debug_window.h"
-#include "persist/lookback.h"
+#include "player/lookback.h"
 #include "persist/save_game.h"
 #include "script/command_table.h"
 #include "script/error_report.h"

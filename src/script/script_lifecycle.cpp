@@ -1,5 +1,5 @@
 // The script subsystem's part in the engine's lifecycle (the steps are ordered in app/lifecycle.cpp).
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/readers.h"
 #include "script/run_loop.h"
 #include "script/utility.h"

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "archive/file_resolver.h"
-#include "script/cursor_file.h"
+#include "graphics/cursor_file.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"

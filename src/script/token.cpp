@@ -1,6 +1,6 @@
 #include "script/token.h"
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 
 namespace kv {

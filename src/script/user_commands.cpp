@@ -2,7 +2,7 @@
 // the name tag through the call frame on top of the stack.
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/run_loop.h"

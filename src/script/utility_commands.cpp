@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"

@@ -1,7 +1,7 @@
 // Assignment and arithmetic commands, bounds, arrays and aliases.
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/arrays.h"
 #include "script/error_report.h"
 #include "script/readers.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "sound/sound_open.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "sound/midi_source.h"
 #include "sound/sound.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "sound/sound.h"
 #include "sound/sound_file.h"
 #include "sound/sound_internal.h"

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "sound/sound.h"

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/ascii.h"
 #include "archive/file_resolver.h"
 #include "archive/produce_file.h"

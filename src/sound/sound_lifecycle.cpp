@@ -4,7 +4,7 @@
 // voice.
 #include <atomic>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "sound/audio_out_file.h"
 #include "sound/mixer.h"
 #include "sound/sound.h"

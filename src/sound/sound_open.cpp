@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "archive/archive_index.h"
 #include "archive/file_resolver.h"
 #include "archive/produce_file.h"

@@ -1,6 +1,6 @@
 // The 52 wave channels: whole sounds decoded into memory, started once or looping, stopped, and the
 // wave-channel calls other subsystems make (system sounds, voices of the waits).
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "sound/sound_open.h"

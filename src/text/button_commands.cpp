@@ -2,7 +2,7 @@
 // text buttons and the waits themselves.
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/scene.h"
 #include "script/error_report.h"
 #include "script/readers.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/scene.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"

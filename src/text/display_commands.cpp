@@ -2,7 +2,7 @@
 // textgosub, speeds, line control and text buttons.
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "script/display_line.h"
 #include "script/error_report.h"

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/codepage.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/blend.h"
 
 namespace kv {
@@ -231,7 +231,7 @@ void compose_window(Engine& e, Surface& dst, const Rect& clip) {
   }
   t.window_shown = true;
   // The lookback viewer draws its page over the bare window.
-  if (t.text_hidden || t.alpha_layer.empty() || e.persist.menus.lookback.active) return;
+  if (t.text_hidden || t.alpha_layer.empty() || e.menus.lookback.active) return;
   // The text overlay covers the part of the rectangle the layers reach; beyond it the coverage is 0.
   const int32_t right = std::min({r.right, t.layer_w - 1, t.colour_layer.width - 1});
   const int32_t bottom = std::min({r.bottom, t.layer_h - 1, t.colour_layer.height - 1});

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/screen.h"
 #include "text/display_text.h"

@@ -1,6 +1,6 @@
 #include "text/page_layout.h"
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "text/display_text.h"
 
 namespace kv {

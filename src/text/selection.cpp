@@ -7,14 +7,14 @@
 #include <optional>
 
 #include "app/autoplay.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"
-#include "persist/lookback.h"
-#include "persist/rmenu.h"
+#include "player/lookback.h"
+#include "player/rmenu.h"
 #include "player/player.h"
 #include "sound/sound.h"
 #include "text/text_window.h"

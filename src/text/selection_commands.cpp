@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/screen.h"
 #include "script/error_report.h"
 #include "script/loader.h"

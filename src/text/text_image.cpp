@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "text/display_text.h"
 #include "text/font.h"

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
 #include "script/error_report.h"
 #include "script/token.h"
-#include "sound/movie.h"
+#include "movie/movie.h"
 #include "text/glyph.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 // Commands of the waits, timers, automatic modes, traps and the text cursor queries.
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "graphics/image_loader.h"
 #include "script/error_report.h"

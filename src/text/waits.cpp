@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/scene.h"
 #include "graphics/surface_ops.h"
 #include "persist/global_files.h"
-#include "persist/lookback.h"
-#include "persist/rmenu.h"
+#include "player/lookback.h"
+#include "player/rmenu.h"
 #include "script/arrays.h"
 #include "player/player.h"
 #include "script/loader.h"

@@ -1,7 +1,7 @@
 // Commands that set up the text window, its fonts and its visibility.
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"

@@ -38,9 +38,9 @@ TEST(Lifecycle, DefineresetRestoresTheDefaultsOfEverySubsystem) {
   EXPECT_TRUE(e.text.clickstr.empty());
   EXPECT_EQ(e.text.select.over_colour, 0xFFFFFF);
   EXPECT_EQ(e.text.select.normal_colour, 0xAAAAAA);
-  EXPECT_TRUE(e.persist.menus.rmenu.items.empty());
+  EXPECT_TRUE(e.menus.rmenu.items.empty());
   EXPECT_EQ(e.text.lookback.max_pages, 16);
-  EXPECT_EQ(e.persist.menus.lookback.b, 64);
+  EXPECT_EQ(e.menus.lookback.b, 64);
   EXPECT_TRUE(e.plugin.layers[4].library.empty());
   EXPECT_FALSE(e.app.menu_bar.custom);
   EXPECT_EQ(e.debug.log_flag, 0);
@@ -66,7 +66,7 @@ TEST(Lifecycle, ResetRestartsEveryPerGameState) {
   EXPECT_FALSE(e.graphics.sprites[5].defined());
   EXPECT_EQ(e.text.win.origin_x, 21);
   EXPECT_EQ(e.text.win.columns, 23);
-  EXPECT_TRUE(e.persist.menus.rmenu.enabled);
+  EXPECT_TRUE(e.menus.rmenu.enabled);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 #include "graphics/bmp_file.h"
 #include "graphics/surface.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/bmp_file.h"
 #include "support/harness.h"
 

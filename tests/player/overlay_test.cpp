@@ -3,7 +3,7 @@
 // own picture.
 #include <gtest/gtest.h>
 
-#include "persist/menu_test_util.h"
+#include "player/menu_test_util.h"
 #include "support/harness.h"
 
 namespace kv::test {

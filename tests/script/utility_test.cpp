@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "script/cursor_file.h"
+#include "graphics/cursor_file.h"
 #include "script/utility.h"
 #include "script_test_util.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <thread>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "sound/mixer.h"
 #include "sound/sound.h"
 #include "sound/sound_file.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 
 namespace kv::test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "app/options.h"
+#include "engine/options.h"
 #include "script/codepage.h"
 #include "support/harness.h"
 #include "text/font.h"

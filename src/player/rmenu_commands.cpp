@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/window_proc.h"
-#include "persist/rmenu.h"
+#include "player/rmenu.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/run_loop.h"
@@ -41,7 +41,7 @@ int32_t find_keyword(const std::string& word, std::initializer_list<Keyword> tab
 }
 
 void set_mode(Engine& e, RightClickMode mode) {
-  e.persist.menus.rmenu.mode = mode;
+  e.menus.rmenu.mode = mode;
   e.script.rclick_gosub = false;  // the modes replace the `rgosub` routine
 }
 
@@ -61,16 +61,16 @@ void cmd_rmenu(Engine& e) {
     it.action = MenuAction(code);
     items.push_back(std::move(it));
   } while (read_optional_comma(e));
-  e.persist.menus.rmenu.items = std::move(items);
+  e.menus.rmenu.items = std::move(items);
   set_mode(e, RightClickMode::Menu);
 }
 
 void cmd_rlookback(Engine& e) { set_mode(e, RightClickMode::Lookback); }
 void cmd_roff(Engine& e) { set_mode(e, RightClickMode::Off); }
-void cmd_rmode(Engine& e) { e.persist.menus.rmenu.enabled = read_number(e) != 0; }
+void cmd_rmode(Engine& e) { e.menus.rmenu.enabled = read_number(e) != 0; }
 
 void cmd_savename(Engine& e) {
-  RightClickMenuState& m = e.persist.menus.rmenu;
+  RightClickMenuState& m = e.menus.rmenu;
   m.save_title = read_string(e);
   read_comma(e);
   m.load_title = read_string(e);
@@ -80,14 +80,14 @@ void cmd_savename(Engine& e) {
 
 void cmd_savenumber(Engine& e) {
   // Only 1 to 20 slots have numbers and fit the screen.
-  e.persist.menus.rmenu.slots = std::clamp(read_number(e), 1, kMaxSaveSlots);
+  e.menus.rmenu.slots = std::clamp(read_number(e), 1, kMaxSaveSlots);
 }
 
 void cmd_systemcall(Engine& e) {
   const std::string word = read_keyword(e);
   if (word == "rmenu") {
     // As if the player had right-clicked; right-click enable only holds back the player's clicks.
-    RightClickMenuState& m = e.persist.menus.rmenu;
+    RightClickMenuState& m = e.menus.rmenu;
     bool enabled = m.enabled;
     m.enabled = true;
     right_click_action(e);
@@ -105,7 +105,7 @@ void cmd_systemcall(Engine& e) {
     e.app.reset_request = false;
     game_start(e);
   }
-  e.persist.menus.rmenu.just_loaded = false;
+  e.menus.rmenu.just_loaded = false;
 }
 
 }  // namespace kv

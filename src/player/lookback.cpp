@@ -1,9 +1,9 @@
 // The lookback's name tags and the commands that configure, read and show the page log.
-#include "persist/lookback.h"
+#include "player/lookback.h"
 
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
 #include "script/error_report.h"
@@ -92,14 +92,14 @@ void cmd_lookbackcolor(Engine& e) {
     if (s.empty() || s[0] != '#' || !parse_colour(s, &rgb))
       script_error(e, "エラー", "lookbackcolorのパラメータは#rrggbbの色指定です。");
   }
-  LookbackViewState& v = e.persist.menus.lookback;
+  LookbackViewState& v = e.menus.lookback;
   v.r = (rgb >> 16) & 0xFF;
   v.g = (rgb >> 8) & 0xFF;
   v.b = rgb & 0xFF;
 }
 
 void cmd_lookbackbutton(Engine& e) {
-  LookbackViewState& v = e.persist.menus.lookback;
+  LookbackViewState& v = e.menus.lookback;
   std::string specs[4];
   for (int i = 0; i < 4; ++i) {
     if (i) read_comma(e);
@@ -111,7 +111,7 @@ void cmd_lookbackbutton(Engine& e) {
 }
 
 void cmd_lookbacksp(Engine& e) {
-  LookbackViewState& v = e.persist.menus.lookback;
+  LookbackViewState& v = e.menus.lookback;
   v.up_sprite = read_number(e);
   read_comma(e);
   v.down_sprite = read_number(e);
@@ -120,7 +120,7 @@ void cmd_lookbacksp(Engine& e) {
   v.sprite_mode = true;
 }
 
-void cmd_lookbackvoice(Engine& e) { e.persist.menus.lookback.page_voice = read_string(e); }
+void cmd_lookbackvoice(Engine& e) { e.menus.lookback.page_voice = read_string(e); }
 
 void cmd_getlog(Engine& e) {
   int32_t v = read_str_target(e, "構文エラー", "getlogの引数は文字変数です。");

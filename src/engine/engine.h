@@ -4,12 +4,14 @@
 #include <memory>
 #include <random>
 
-#include "app/app_state.h"
-#include "app/options.h"
+#include "engine/app_state.h"
+#include "engine/options.h"
 #include "archive/archive_state.h"
 #include "debug/debug_state.h"
 #include "graphics/graphics_state.h"
 #include "graphics/image_state.h"
+#include "player/player_menu_state.h"
+#include "movie/movie_state.h"
 #include "persist/persist_state.h"
 #include "platform/platform.h"
 #include "player/player_state.h"
@@ -17,7 +19,6 @@
 #include "script/codepage.h"
 #include "script/script_state.h"
 #include "script/variables.h"
-#include "sound/movie_state.h"
 #include "sound/sound_state.h"
 #include "text/text_state.h"
 
@@ -44,6 +45,7 @@ struct Engine {
   SoundState sound;
   MovieState movie;
   PersistState persist;
+  PlayerMenuState menus;  // right-click menu, save/load screens, lookback viewer
   PluginState plugin;
   DebugState debug;
   // The engine's own random numbers (the shake of `quake`), seeded from the clock at each

@@ -1,20 +1,20 @@
 // The right-click action and the menu: the right-click modes, the menu of script-given items, the
 // action each item runs, restoring the screen afterwards, and the window erase.
-#include "persist/rmenu.h"
+#include "player/rmenu.h"
 
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "app/window_proc.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/scene.h"
-#include "persist/lookback.h"
+#include "player/lookback.h"
 #include "persist/save_game.h"
 #include "text/selection.h"
-#include "persist/rmenu_internal.h"
-#include "persist/screen_text.h"
+#include "player/rmenu_internal.h"
+#include "player/screen_text.h"
 #include "script/error_report.h"
 #include "script/loader.h"
 #include "sound/sound.h"
@@ -42,13 +42,13 @@ void show_screen_at_once(Engine& e) {
 }
 
 void backup_layers(Engine& e) {
-  RightClickMenuState& m = e.persist.menus.rmenu;
+  RightClickMenuState& m = e.menus.rmenu;
   m.colour_backup = e.text.colour_layer;
   m.alpha_backup = e.text.alpha_layer;
 }
 
 void restore_layers(Engine& e) {
-  RightClickMenuState& m = e.persist.menus.rmenu;
+  RightClickMenuState& m = e.menus.rmenu;
   if (m.colour_backup.width == e.text.colour_layer.width && m.colour_backup.height == e.text.colour_layer.height)
     e.text.colour_layer = m.colour_backup;
   if (m.alpha_backup.size() == e.text.alpha_layer.size()) e.text.alpha_layer = m.alpha_backup;
@@ -233,7 +233,7 @@ struct MenuRun {
 };
 
 bool wait_must_end(Engine& e) {
-  return e.app.reset_request || e.persist.menus.rmenu.just_loaded;
+  return e.app.reset_request || e.menus.rmenu.just_loaded;
 }
 
 }  // namespace
@@ -263,7 +263,7 @@ void window_erase(Engine& e) {
 }
 
 bool right_click_action(Engine& e) {
-  RightClickMenuState& m = e.persist.menus.rmenu;
+  RightClickMenuState& m = e.menus.rmenu;
   ScriptState& s = e.script;
   if (m.in_progress || !m.enabled) return false;
   if (!s.rclick_gosub && m.mode == RightClickMode::Off) return false;
@@ -294,7 +294,7 @@ bool right_click_action(Engine& e) {
 }
 
 bool system_call(Engine& e, MenuAction action) {
-  RightClickMenuState& m = e.persist.menus.rmenu;
+  RightClickMenuState& m = e.menus.rmenu;
   if (m.in_progress) return false;
   InProgress guard(m);
   m.just_loaded = false;

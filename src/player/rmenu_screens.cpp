@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "app/autoplay.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "persist/save_game.h"
 #include "text/selection.h"
-#include "persist/menu_look.h"
-#include "persist/rmenu.h"
-#include "persist/rmenu_internal.h"
-#include "persist/screen_text.h"
+#include "player/menu_look.h"
+#include "player/rmenu.h"
+#include "player/rmenu_internal.h"
+#include "player/screen_text.h"
 #include "text/text_window.h"
 
 namespace kv {
@@ -170,7 +170,7 @@ int32_t at_least_1(int32_t v) { return std::max(v, 1); }
 }  // namespace
 
 void screen_backdrop(Engine& e) {
-  RightClickMenuState& m = e.persist.menus.rmenu;
+  RightClickMenuState& m = e.menus.rmenu;
   TextState& t = e.text;
   if (!m.in_progress) {
     // Entered directly by `systemcall`: the game picture with the (cleared) text window.
@@ -199,7 +199,7 @@ void screen_backdrop(Engine& e) {
 }
 
 std::string slot_line(Engine& e, int32_t i, int32_t slots, bool* exists, std::string* label, bool* damaged) {
-  const RightClickMenuState& m = e.persist.menus.rmenu;
+  const RightClickMenuState& m = e.menus.rmenu;
   std::string head = m.slot_word;
   if (slots > 9 && i < 9) head += e.codepage.from_utf8("　");
   char num[16];
@@ -223,7 +223,7 @@ std::string slot_line(Engine& e, int32_t i, int32_t slots, bool* exists, std::st
 }
 
 int32_t save_load_screen(Engine& e, bool save, std::string* label) {
-  RightClickMenuState& m = e.persist.menus.rmenu;
+  RightClickMenuState& m = e.menus.rmenu;
   const TextState& t = e.text;
   screen_backdrop(e);
   ScreenLoop loop{e, menu_look(e), {}, -1, false, !save};

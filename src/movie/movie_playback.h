@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sound/movie_player.h"
+#include "movie/movie_player.h"
 
 namespace kv {
 

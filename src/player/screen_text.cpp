@@ -1,8 +1,8 @@
-#include "persist/screen_text.h"
+#include "player/screen_text.h"
 
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "text/font.h"
 #include "text/text_cells.h"
 

@@ -1,5 +1,5 @@
-// Application shell state: screen size, run flags, the input state the window procedure records for
-// the waits, and the main menu's check states.
+// Application shell state: screen size, run flags, the input state (engine/input.h) and the main
+// menu's check states.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,22 +7,10 @@
 
 #include "platform/ui_types.h"
 
-#include "app/autoplay_state.h"
+#include "engine/autoplay_state.h"
+#include "engine/input.h"
 
 namespace kv {
-
-struct InputState {
-  int32_t last_msg_id = 0;
-  int32_t last_param = 0;  // pointer x, character code, wheel delta or command notification
-  int32_t pointer_y = 0;
-  int32_t click_x = 0, click_y = 0;
-  bool left_click = false;
-  bool right_click = false;
-  bool skip_mode = false;
-  bool auto_mode = false;
-  bool getenter_mode = false;     // Enter is not a click (button waits read it instead)
-  bool getfunction_mode = false;  // F10 reaches the button waits
-};
 
 struct MenuState {
   bool sound_on = true;

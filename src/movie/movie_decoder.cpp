@@ -1,4 +1,4 @@
-#include "sound/movie_decoder.h"
+#include "movie/movie_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "persist/player_menu_state.h"
+#include "player/player_menu_state.h"
 
 namespace kv {
 

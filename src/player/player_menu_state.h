@@ -1,5 +1,5 @@
 // State of the player's menus: the right-click mode and its menu items, the save/load screen texts,
-// and the lookback viewer's settings. Part of the persist subsystem's state.
+// and the lookback viewer's settings. Owned by the engine object.
 #pragma once
 #include <array>
 #include <cstdint>

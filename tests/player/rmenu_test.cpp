@@ -2,7 +2,7 @@
 // the save/load screen and the yes/no box drawn in the game picture, and what each action leaves.
 #include <gtest/gtest.h>
 
-#include "persist/menu_test_util.h"
+#include "player/menu_test_util.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -243,7 +243,7 @@ TEST(RightClickMenu, CommandErrorsAndSettings) {
   }
   auto r = run_script(game_body("rmenu \"a\",lookback2,\"b\",\"resetdlg\"\nsavename \"S\",\"L\",\"slot\"\nsavenumber 30\n"));
   ASSERT_TRUE(r.ok()) << describe(r);
-  const RightClickMenuState& m = r.engine->persist.menus.rmenu;
+  const RightClickMenuState& m = r.engine->menus.rmenu;
   ASSERT_EQ(m.items.size(), 2u);
   EXPECT_EQ(m.items[0].action, MenuAction::Clear);
   EXPECT_EQ(m.items[1].action, MenuAction::ResetDialog);

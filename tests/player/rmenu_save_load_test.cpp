@@ -2,8 +2,8 @@
 // loaded back from the load screen and goes on from the saved point; a damaged slot cannot be loaded.
 #include <gtest/gtest.h>
 
-#include "persist/menu_test_util.h"
-#include "persist/rmenu_internal.h"
+#include "player/menu_test_util.h"
+#include "player/rmenu_internal.h"
 #include "support/harness.h"
 
 namespace kv::test {

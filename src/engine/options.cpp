@@ -1,4 +1,4 @@
-#include "app/options.h"
+#include "engine/options.h"
 
 #include <charconv>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "sound/movie_player.h"
+#include "movie/movie_player.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "sound/sound.h"
 
 namespace kv {

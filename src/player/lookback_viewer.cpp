@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
@@ -11,9 +11,9 @@
 #include "graphics/image_loader.h"
 #include "graphics/scene.h"
 #include "graphics/surface_ops.h"
-#include "persist/lookback.h"
-#include "persist/menu_look.h"
-#include "persist/screen_text.h"
+#include "player/lookback.h"
+#include "player/menu_look.h"
+#include "player/screen_text.h"
 #include "sound/sound.h"
 #include "text/page_layout.h"
 #include "text/text_window.h"
@@ -38,7 +38,7 @@ struct Viewer {
   Hover hover = Hover::None;
   KeptArea up_area, down_area;
 
-  explicit Viewer(Engine& en) : e(en), t(en.text), v(en.persist.menus.lookback) {}
+  explicit Viewer(Engine& en) : e(en), t(en.text), v(en.menus.lookback) {}
 
   int32_t pages() const { return int32_t(t.lookback.pages.size()); }
   bool older_exists() const { return k < pages(); }
@@ -305,7 +305,7 @@ int32_t run_lookback(Engine& e) {
 }
 
 void lookback_load_default_buttons(Engine& e) {
-  LookbackViewState& v = e.persist.menus.lookback;
+  LookbackViewState& v = e.menus.lookback;
   if (v.buttons_loaded) return;
   v.buttons_loaded = true;
   const char* names[4] = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp", "doffcur.bmp"};

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/startup.h"
 #include "app/window_proc.h"
-#include "sound/movie.h"
-#include "sound/movie_fixture.h"
-#include "sound/movie_playback.h"
+#include "movie/movie.h"
+#include "movie/movie_fixture.h"
+#include "movie/movie_playback.h"
 
 namespace kv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "script/cursor_file.h"
+#include "graphics/cursor_file.h"
 
 #include <png.h>
 

@@ -1,16 +1,16 @@
-#include "sound/movie_playback.h"
+#include "movie/movie_playback.h"
 
 #include <cstdio>
 
 #include "app/autoplay.h"
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "app/pump.h"
 #include "archive/archive_index.h"
 #include "archive/file_resolver.h"
 #include "archive/produce_file.h"
 #include "graphics/screen.h"
 #include "script/error_report.h"
-#include "sound/movie.h"
+#include "movie/movie.h"
 #include "sound/sound.h"
 
 namespace kv {

@@ -1,6 +1,6 @@
-#include "persist/menu_look.h"
+#include "player/menu_look.h"
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "sound/sound.h"
 
 namespace kv {

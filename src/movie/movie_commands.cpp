@@ -1,12 +1,12 @@
 // The movie commands: `avi`, `mpegplay`, `mpegplay2` and `movie` (with its stop form).
 #include <algorithm>
 
-#include "app/engine.h"
+#include "engine/engine.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"
-#include "sound/movie.h"
-#include "sound/movie_playback.h"
+#include "movie/movie.h"
+#include "movie/movie_playback.h"
 
 namespace kv {
 namespace {

@@ -106,7 +106,7 @@ TEST(LookbackLog, SettingsCommands) {
   auto r = run_script(game_body("lookbackcolor #102030\nlookbackvoice \"turn.wav\"\n"
                                 "lookbacksp 5,6\n"));
   ASSERT_TRUE(r.ok()) << describe(r);
-  const LookbackViewState& v = r.engine->persist.menus.lookback;
+  const LookbackViewState& v = r.engine->menus.lookback;
   EXPECT_EQ(v.r, 0x10);
   EXPECT_EQ(v.g, 0x20);
   EXPECT_EQ(v.b, 0x30);

@@ -5,7 +5,7 @@
 
 #include "archive/archive_writer.h"
 #include "platform/frame_buffer.h"
-#include "sound/movie_fixture.h"
+#include "movie/movie_fixture.h"
 #include "support/png_pixel.h"
 #include "support/test_platform.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "persist/screen_text.h"
+#include "player/screen_text.h"
 #include "text/glyph.h"
 
 namespace kv {

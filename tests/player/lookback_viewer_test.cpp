@@ -2,7 +2,7 @@
 // wheel, the keys and the buttons, closed by a right click; what it draws, measured in screenshots.
 #include <gtest/gtest.h>
 
-#include "persist/menu_test_util.h"
+#include "player/menu_test_util.h"
 #include "support/harness.h"
 
 namespace kv::test {
@@ -59,7 +59,7 @@ TEST(LookbackViewer, WheelOpensPagesAndRightClickCloses) {
   Box page = find_colour(*closed, kWhite);
   ASSERT_GT(page.count, 0);
   EXPECT_EQ((page.right - 21) / 26 + 1, 4);
-  EXPECT_FALSE(r.engine->persist.menus.lookback.active);
+  EXPECT_FALSE(r.engine->menus.lookback.active);
 }
 
 TEST(LookbackViewer, ButtonsShowOnlyWhereAPageLies) {
@@ -126,7 +126,7 @@ TEST(LookbackViewer, NothingToShowChangesNothing) {
   auto r = run_script(game_body("textspeed 0\n" + A + "@\nmov %1,1\n"), o);
   ASSERT_TRUE(r.ok()) << describe(r);
   EXPECT_EQ(r.num(1), 1);
-  EXPECT_FALSE(r.engine->persist.menus.lookback.active);
+  EXPECT_FALSE(r.engine->menus.lookback.active);
 }
 
 TEST(LookbackViewer, RightClickModeLookback) {
