@@ -136,6 +136,11 @@ int run_program(int argc, char** argv) {
     if (opts.autoplay) kv::autoplay_begin_route(*engine, memory, route);
     status = kv::run_engine(*engine);
     if (opts.autoplay) kv::autoplay_end_route(*engine);
+    if (opts.autoplay && route + 1 < routes && kv::autoplay_every_label_reached(*engine)) {
+      std::fprintf(stderr, "kalvoret: autoplay: every label reached after %u routes; the other %u are not played\n",
+                   route + 1, routes - route - 1);
+      break;
+    }
   }
   if (opts.autoplay) kv::autoplay_report(*engine, *memory);
   return status;

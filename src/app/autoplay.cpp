@@ -133,6 +133,13 @@ void autoplay_end_route(Engine& e) {
                uint32_t(e.options.autoplay_seed + m.routes - 1), reached, all, percent(reached, all), a.choices);
 }
 
+bool autoplay_every_label_reached(const Engine& e) {
+  const AutoplayMemory& m = *e.app.autoplay.memory;
+  for (const Label& l : e.script.labels)
+    if (!m.reached.count(l.name)) return false;
+  return true;
+}
+
 void autoplay_report(const Engine& e, const AutoplayMemory& m) {
   const std::vector<Label>& labels = e.script.labels;
   size_t reached = 0;

@@ -28,6 +28,9 @@ void autoplay_begin_route(Engine& e, std::shared_ptr<AutoplayMemory> memory, uin
 // After the route: remembers whether its last choice ended the game (a run cut off by the time
 // limit ended nothing), and prints the route's line: labels reached of all labels, choices taken.
 void autoplay_end_route(Engine& e);
+// Whether the routes so far together reached every label of the script: further routes would find
+// nothing new, so the session stops there.
+bool autoplay_every_label_reached(const Engine& e);
 // The session's summary on stderr (with several routes the union of the labels they reached, the
 // furthest label and the labels never reached), and the per-label coverage file when one was asked
 // for. `e` is the engine of the last route (for the label list).

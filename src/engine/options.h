@@ -22,7 +22,7 @@ struct Options {
   uint32_t autoplay_seed = 1;
   std::string coverage_file;  // `--coverage FILE`: per-label coverage of an autoplay run
   std::string plugin_dir;     // `--plugin-dir DIR`: plug-ins not in the game folder are looked for here
-  uint32_t autoplay_runs = 1; // `--runs N`: routes played one after another, sharing what was learnt
+  uint32_t autoplay_runs = 1; // `--runs N`: up to N routes one after another, sharing what was learnt
   bool allow_shell = false;   // `--allow-shell`: headless and autoplay runs may start programs too
 };
 

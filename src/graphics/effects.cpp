@@ -222,6 +222,13 @@ void hold(Engine& e, int64_t d) {
 // An effect library that cannot be loaded here (missing, or a Windows .dll) is replaced by the
 // plain cross-fade of the same duration, with a note once per library; a library that loads but
 // offers no usable Effect stays an error.
+// Whether anyone sees an effect's frames between its first and its last: not in an unattended
+// headless run without scripted input (no screenshot can be taken), where drawing them took most of
+// the run's time.
+bool frames_watched(const Engine& e) {
+  return !(e.options.headless && e.options.autoplay && e.options.input_file.empty());
+}
+
 bool effect_library_missing(Engine& e, const std::string& image) {
   const std::string library = split_library_spec(e, image).library;
   const CachedLibrary* lib = cached_library(e, library);
@@ -243,21 +250,17 @@ void plugin_effect(Engine& e, const std::string& image, const Rect* area, int64_
   if (skipping(e) && !g.effect_cut) d /= 8;
   const auto [library, options] = split_library_spec(e, image);
   const int32_t box[4] = {a.left, a.top, a.right, a.bottom};
-  if (!plugin_run_effect(e, library, options, box, int32_t(d)))
-    script_error(e, "エラー", "エフェクトに指定したDLLが不正です");
+  // Unwatched, the effect takes its time and ends on its last picture, as the built-in ones do.
+  const bool ran = frames_watched(e) ? plugin_run_effect(e, library, options, box, int32_t(d))
+                                     : plugin_has_effect(e, library);
+  if (!ran) script_error(e, "エラー", "エフェクトに指定したDLLが不正です");
+  if (!frames_watched(e)) finish_step(e, e.platform.now_ms(), d);
   if (!a.empty()) {
     copy_rect(g.compose, a.left, a.top, g.display, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
     present(e, g.display, a);
   }
   g.dirty = {};
   e.platform.sleep_ms(uint32_t(std::max(0, g.effect_blank_ms)));
-}
-
-// Whether anyone sees an effect's frames between its first and its last: not in an unattended
-// headless run without scripted input (no screenshot can be taken), where drawing them took most of
-// the run's time.
-bool frames_watched(const Engine& e) {
-  return !(e.options.headless && e.options.autoplay && e.options.input_file.empty());
 }
 
 bool known_type(int32_t t) { return (t >= 1 && t <= 18) || t == 90 || t == 99; }
@@ -365,6 +368,11 @@ void show_shifted(Engine& e, Surface& frame, int32_t dx, int32_t dy) {
 }  // namespace
 
 void quake(Engine& e, int32_t amplitude, int32_t ms) {
+  if (!frames_watched(e)) {
+    finish_step(e, e.platform.now_ms(), int64_t(std::max(0, ms / 100)) * 100);
+    present_display(e);
+    return;
+  }
   Surface frame = e.graphics.display;
   for (int32_t i = 0; i < ms / 100; ++i) {
     const uint32_t start = e.platform.now_ms();
@@ -379,8 +387,14 @@ void quake(Engine& e, int32_t amplitude, int32_t ms) {
 
 void quake_axis(Engine& e, bool horizontal, int32_t n, int32_t ms) {
   if (n <= 0) return;
-  Surface frame = e.graphics.display;
   const int64_t f = int64_t(ms) / (16 * int64_t(n));
+  if (!frames_watched(e)) {
+    // The shake's frames: 4 * ceil(amp / s) per cycle, and amp / s is 4 in every cycle.
+    finish_step(e, e.platform.now_ms(), f * 16 * int64_t(n));
+    present_display(e);
+    return;
+  }
+  Surface frame = e.graphics.display;
   auto show = [&](int32_t off) {
     const uint32_t start = e.platform.now_ms();
     show_shifted(e, frame, horizontal ? off : 0, horizontal ? 0 : off);

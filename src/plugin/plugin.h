@@ -23,6 +23,8 @@ bool plugin_layer_timer(Engine& e, int32_t layer, uint32_t now);
 // right, bottom) for `ms` milliseconds. False when the library or its export cannot be used.
 bool plugin_run_effect(Engine& e, std::string_view library, std::string_view options, const int32_t area[4],
                        int32_t ms);
+// Whether `library` loads and exports Effect (what plugin_run_effect needs, without running it).
+bool plugin_has_effect(Engine& e, std::string_view library);
 
 // Whether the window belongs to a movie or a command plug-in now (the paint handler then only
 // validates the window).

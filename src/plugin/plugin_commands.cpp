@@ -42,6 +42,10 @@ void exec_dll(Engine& e, std::string_view library_spec) {
   if (result == 1) present_display(e);
 }
 
+bool plugin_has_effect(Engine& e, std::string_view library) {
+  return plugin_entry(e, library, "Effect") != nullptr;
+}
+
 bool plugin_run_effect(Engine& e, std::string_view library, std::string_view options, const int32_t area[4],
                        int32_t ms) {
   auto effect = reinterpret_cast<EffectFn>(plugin_entry(e, library, "Effect"));

@@ -165,8 +165,8 @@ TEST(Autoplay, RoutesReachMostOfABranchingGame) {
 }
 
 // The program itself plays the bundled demo from its title, in routes that together reach every label
-// of the demo (its story branches on the language, the road, the telescope and the ending); each run
-// ends through the script (status 0).
+// of the demo (its story branches on the language, the road, the telescope and the ending), stopping
+// when they have; each run ends through the script (status 0).
 TEST(Autoplay, ProgramPlaysTheDemoReachingEveryLabel) {
   const std::string demo = std::string(KV_SOURCE_DIR) + "/demo";
   TempDir out;  // coverage and the player's files stay out of the source tree
@@ -177,7 +177,9 @@ TEST(Autoplay, ProgramPlaysTheDemoReachingEveryLabel) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("autoplay seed 1: labels reached"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("autoplay seed 2: labels reached"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("autoplay, 8 routes together"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" routes together: labels reached"), std::string::npos) << run.out;
+  // The demo needs fewer than eight routes: the session stops once every label was reached.
+  EXPECT_NE(run.out.find("autoplay: every label reached after "), std::string::npos) << run.out;
   std::ifstream in(cov);
   std::string line;
   size_t labels = 0;

@@ -27,8 +27,8 @@ class WatchingPlatform final : public TestPlatform {
   bool fullscreen() const override { return full_; }
   void present(const platform::FrameView& f, int x, int y, int w, int h) override {
     frame_.copy_from(f, x, y, w, h);
-    const uint8_t* p = frame_.rgb.data() + (size_t(y_) * size_t(frame_.width) + size_t(x_)) * 3;
-    out_->push_back({now_, {p[0], p[1], p[2]}});
+    const uint8_t* p = frame_.bgr.data() + (size_t(y_) * size_t(frame_.width) + size_t(x_)) * 3;
+    out_->push_back({now_, {p[2], p[1], p[0]}});  // as RGB
   }
 
  private:

@@ -24,7 +24,7 @@ class BrightnessPlatform final : public TestPlatform {
   void resize_window(int w, int h) override { frame_.resize(w, h); }
   void present(const platform::FrameView& f, int x, int y, int w, int h) override {
     frame_.copy_from(f, x, y, w, h);
-    const uint8_t* p = frame_.rgb.data() + (size_t(240) * size_t(frame_.width) + 320) * 3;
+    const uint8_t* p = frame_.bgr.data() + (size_t(240) * size_t(frame_.width) + 320) * 3;
     out_->push_back({now_, (p[0] + p[1] + p[2]) / 3});
   }
 

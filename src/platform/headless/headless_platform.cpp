@@ -26,7 +26,7 @@ class HeadlessPlatform final : public Platform {
   // The pointer jumps there, as a real pointer warp reports a move.
   void warp_mouse(int x, int y) override { post_mouse(MsgId::MouseMove, x, y); }
   bool save_shot(const std::string& path) override {
-    return write_png_rgb(path, frame_.rgb.data(), frame_.width, frame_.height);
+    return write_png_bgr(path, frame_.bgr.data(), frame_.width, frame_.height);
   }
 
   BoxAnswer message_box(const std::string& title, const std::string& text, BoxButtons buttons,

@@ -367,7 +367,7 @@ class SdlPlatform final : public Platform {
     dirty_ = {0, 0, w, h};
     if (!renderer_) return;
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, w, h);
   }
 
   static uint64_t now_us() { return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency(); }
@@ -387,7 +387,7 @@ class SdlPlatform final : public Platform {
   }
   void upload_dirty() {
     if (dirty_empty() || !texture_) return;
-    const uint8_t* at = frame_.rgb.data() + (size_t(dirty_.y) * size_t(frame_.width) + size_t(dirty_.x)) * 3;
+    const uint8_t* at = frame_.bgr.data() + (size_t(dirty_.y) * size_t(frame_.width) + size_t(dirty_.x)) * 3;
     SDL_UpdateTexture(texture_, &dirty_, at, frame_.width * 3);
     dirty_ = {0, 0, 0, 0};
   }
