@@ -184,10 +184,11 @@ TEST(HalfWidthText, InstantLineEndingInSlashReachesTheScreen) {
                                   "\n" + tail),
                         o);
     ASSERT_TRUE(r.ok()) << tail << "\n" << describe(r);
+    const PngPicture shot = read_png(shots.path() + "/s.png");
     auto brightest = [&](int x0) {
       int best = 0;
       for (int y = 16; y < 42; ++y)
-        for (int x = x0; x < x0 + 26; ++x) best = std::max<int>(best, png_pixel(shots.path() + "/s.png", x, y)[0]);
+        for (int x = x0; x < x0 + 26; ++x) best = std::max<int>(best, shot.at(x, y)[0]);
       return best;
     };
     EXPECT_GT(brightest(21), 200) << tail << ": あ";
