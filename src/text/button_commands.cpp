@@ -214,12 +214,12 @@ void cmd_gettab(Engine& e) { buttons(e).keys.tab = true; }
 void cmd_getskipoff(Engine& e) { buttons(e).keys.skipoff = true; }
 void cmd_getfunction(Engine& e) {
   buttons(e).keys.function = true;
-  e.app.input.getfunction_mode = true;
+  input_set_getfunction(e.app.input, true);
 }
 void cmd_getenter(Engine& e) {
   buttons(e).keys.enter = true;
   // Enter no longer counts as a click while the button waits read it.
-  e.app.input.getenter_mode = true;
+  input_set_getenter(e.app.input, true);
 }
 
 void cmd_textbtnoff(Engine& e) { buttons(e).text_buttons_on = false; }

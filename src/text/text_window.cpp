@@ -155,8 +155,7 @@ void text_game_start(Engine& e) {
   t.timer_trap_label.clear();
   t.lr_value_target.reset();
   e.script.traps_armed = false;
-  e.app.input.skip_mode = false;
-  e.app.input.auto_mode = false;
+  input_stop_skip_and_auto(e.app.input);
   t.autoclick_ms = 0;
   e.app.menu.autoclick_active = false;
   lookback_flush(e);
