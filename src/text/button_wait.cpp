@@ -86,6 +86,8 @@ class ButtonWait {
     return loop();
   }
 
+  bool loaded() const { return loaded_; }
+
  private:
   // ---- hit testing -----------------------------------------------------------------------------
   bool transparent_at(const ButtonEntry& entry, int32_t x, int32_t y) {
@@ -398,6 +400,11 @@ class ButtonWait {
         if (t_.autoclick_ms != 0 && since >= t_.autoclick_ms) return finish(0);
       }
       const ModalEvent ev = input_->next();
+      if (player_wait_step(e_)) {
+        // Rollback loaded another page: the wait ends as the page it belonged to is gone.
+        loaded_ = true;
+        return 0;
+      }
       now = e_.platform.now_ms();
       if (ev.kind == ModalEventKind::Move || ev.kind == ModalEventKind::Press ||
           (ev.kind == ModalEventKind::Click && ev.at_pointer)) {
@@ -457,10 +464,16 @@ class ButtonWait {
   int32_t pending_result_ = 0;
   uint32_t pending_since_ = 0;
   bool enter_released_ = false;
+  bool loaded_ = false;
 };
 
 }  // namespace
 
-int32_t button_wait(Engine& e, ButtonWaitKind kind) { return ButtonWait(e, kind).run(); }
+std::optional<int32_t> button_wait(Engine& e, ButtonWaitKind kind) {
+  ButtonWait wait(e, kind);
+  const int32_t result = wait.run();
+  if (wait.loaded()) return std::nullopt;
+  return result;
+}
 
 }  // namespace kv
