@@ -52,7 +52,7 @@ void start_skip(Engine& e) {
   const auto& flags = e.script.read_flags;
   size_t byte = size_t(e.script.pos) / 8;
   bool unread = !flags.empty() && (byte >= flags.size() || !(flags[byte] & (1u << (e.script.pos % 8))));
-  if (!(e.app.menu.read_skip && unread)) e.app.input.skip_mode = true;
+  if (!(e.app.menu.read_skip && unread)) input_start_skip(e.app.input);
 }
 
 void choose_font(Engine& e, int32_t id) {
@@ -90,7 +90,7 @@ void run_menu_command(Engine& e, int32_t id) {
       break;
     case kCmdSoundOn: menu.sound_on = true; break;
     case kCmdSoundOff: menu.sound_on = false; break;
-    case kCmdAutoMode: e.app.input.auto_mode = true; return;
+    case kCmdAutoMode: input_start_auto(e.app.input); return;
     case kCmdCdDrive: run_cd_drive_dialog(e); return;
     case kCmdCdOn:
       if (!menu.cd_on) sound_set_cd_enabled(e, true);  // a selected track plays again

@@ -1,6 +1,7 @@
 #include "app/text_field.h"
 
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/input_dialogs.h"
 #include "app/pump.h"
 #include "graphics/scene.h"
@@ -11,13 +12,13 @@ void text_field_key(Engine& e, int32_t ch) {
   std::string& text = e.platform.text_field_text();
   if (ch == '\t') {
     e.script.result_value = 1;
-    e.app.input.left_click = true;
+    input_add_left_click(e.app.input);
   } else if (ch == '\r') {
-    e.app.input.left_click = true;
+    input_add_left_click(e.app.input);
   } else if (ch == 27) {
     // Escape first empties the field, and leaves an empty one.
     if (!text.empty()) text.clear();
-    else e.app.input.left_click = true;
+    else input_add_left_click(e.app.input);
   } else if (ch == 8) {
     // Backspace (scripted typing): one character off the end.
     while (!text.empty() && (uint8_t(text.back()) & 0xC0) == 0x80) text.pop_back();
@@ -36,16 +37,19 @@ void run_text_field(Engine& e, const TextFieldRequest& req) {
   view.font_h = req.font_h;
   e.platform.open_text_field(view, e.codepage.to_utf8(e.vars.str[size_t(req.var)]));
   if (auto a = e.platform.take_answer()) e.platform.text_field_text() = *a;
-  e.app.input.left_click = false;
+  // Characters already queued are typed into the field: the queue stays as it is.
+  ModalSetup setup;
+  setup.start = ModalStart::KeepQueue;
+  setup.pace = ModalPace::Pause;
+  ModalInput input(e, setup);
   struct Closer {
     Engine& e;
     ~Closer() { e.platform.close_text_field(); }
   } closer{e};
   for (;;) {
-    pump_with_pause(e);
+    const ModalEventKind got = input.next().kind;
     if (e.app.quit) return;  // the window is going: nothing is stored
-    if (e.app.input.left_click) {
-      e.app.input.left_click = false;
+    if (got == ModalEventKind::Click) {
       std::string bytes;
       const char* refusal = nullptr;
       if (!utf8_to_codepage_strict(e.codepage.number, e.platform.text_field_text(), &bytes))

@@ -18,30 +18,13 @@ namespace {
 
 using platform::MsgId;
 
-void record_pointer(Engine& e, const platform::Message& m) {
-  e.app.input.last_param = m.x;
-  e.app.input.pointer_y = m.y;
-}
-
-void record_click(Engine& e, const platform::Message& m) {
-  record_pointer(e, m);
-  e.app.input.click_x = m.x;
-  e.app.input.click_y = m.y;
-}
-
 void button_up(Engine& e, const platform::Message& m, bool right) {
-  InputState& in = e.app.input;
-  if (in.skip_mode || in.auto_mode) {
-    // A click while skipping or in automatic mode only stops them.
-    in.skip_mode = false;
-    in.auto_mode = false;
-    return;
-  }
-  (right ? in.right_click : in.left_click) = true;
+  // A click while skipping or in automatic mode only stops them.
+  if (!input_button_released(e.app.input, right)) return;
   // A release stops a voice that a click may stop, and an armed lr_trap_value target takes it.
   sound_click_release(e, right);
   trap_click_release(e, right);
-  record_click(e, m);
+  input_record_click_at(e.app.input, m.x, m.y);
 }
 
 }  // namespace
@@ -55,8 +38,7 @@ void handle_close(Engine& e) {
     return;
   }
   e.app.quit = true;
-  e.app.input.skip_mode = false;
-  e.app.input.auto_mode = false;
+  input_stop_skip_and_auto(e.app.input);
   e.app.menu.autoclick_active = false;
   request_exit(e, 0);
 }
@@ -64,10 +46,10 @@ void handle_close(Engine& e) {
 void window_proc(Engine& e, const platform::Message& m) {
   InputState& in = e.app.input;
   if (player_message(e, m)) return;
-  if (m.id != MsgId::Timer) in.last_msg_id = int32_t(m.id);
+  if (m.id != MsgId::Timer) input_record_message(in, int32_t(m.id));
   switch (m.id) {
     case MsgId::Command:
-      if ((m.wparam & 0xFFFF) == 1) in.last_param = (m.wparam >> 16) & 0xFFFF;
+      if ((m.wparam & 0xFFFF) == 1) input_record_param(in, (m.wparam >> 16) & 0xFFFF);
       run_menu_command(e, m.wparam & 0xFFFF);
       break;
     case MsgId::Paint:
@@ -75,25 +57,25 @@ void window_proc(Engine& e, const platform::Message& m) {
       if (!movie_holds_window(e) && !plugin_owns_window(e)) present_display(e);
       break;
     case MsgId::MouseMove:
-      record_pointer(e, m);
+      input_record_pointer(in, m.x, m.y);
       menu_pointer_moved(e, m.y);
       break;
     case MsgId::LButtonDown:
-    case MsgId::RButtonDown: record_click(e, m); break;
+    case MsgId::RButtonDown: input_record_click_at(in, m.x, m.y); break;
     case MsgId::LButtonUp: button_up(e, m, false); break;
     case MsgId::RButtonUp: button_up(e, m, true); break;
-    case MsgId::Wheel: in.last_param = m.wparam; break;
+    case MsgId::Wheel: input_record_param(in, m.wparam); break;
     case MsgId::Char:
       if (e.platform.text_field_open()) {
         // The screen edit field takes the keys that end or clear it before the window does.
         text_field_key(e, m.wparam);
         break;
       }
-      in.skip_mode = false;
-      in.last_param = m.wparam;
+      input_stop_skip(in);
+      input_record_param(in, m.wparam);
       if (m.wparam == 'n') e.platform.queue().post({MsgId::Command, kCmdSkip, 0, 0});
-      else if (m.wparam == ' ') in.left_click = true;
-      else if (m.wparam == '\r' && !in.getenter_mode) in.left_click = true;
+      else if (m.wparam == ' ') input_add_left_click(in);
+      else if (m.wparam == '\r' && !in.getenter_mode) input_add_left_click(in);
       else if (m.wparam == 'd' && e.script.plain_text)
         open_debug_window(e);
       break;

@@ -25,7 +25,7 @@ bool mpegplay(Engine& e, const std::string& file, bool click) {
   std::string error;
   if (open_movie(e, file, whole_screen(e), &player, &error) != MovieOpen::Opened) return false;
   play_movie_blocking(e, std::move(player), click);
-  e.app.input.left_click = false;
+  input_take_left_click(e.app.input);  // the click that ended the movie is not the script's
   return true;
 }
 
@@ -105,7 +105,7 @@ void cmd_movie(Engine& e) {
     start_movie_async(e, std::move(player));
   } else {
     play_movie_blocking(e, std::move(player), click);
-    e.app.input.left_click = false;
+    input_take_left_click(e.app.input);
   }
 }
 

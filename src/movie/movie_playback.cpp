@@ -4,6 +4,7 @@
 
 #include "app/autoplay.h"
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/pump.h"
 #include "archive/archive_index.h"
 #include "archive/file_resolver.h"
@@ -92,13 +93,15 @@ void play_movie_blocking(Engine& e, std::shared_ptr<MoviePlayer> player, bool cl
   e.movie.blocking = true;
   e.movie.async = false;
   BlockingMovieEnd end{e};
-  e.app.input.left_click = false;
+  ModalSetup setup;
+  setup.start = ModalStart::KeepQueue;
+  ModalInput input(e, setup);
   e.movie.player->start(e.platform.now_ms());
   movie_tick(e);
   for (;;) {
-    pump_or_idle(e);
+    const ModalEventKind got = input.next().kind;
     movie_tick(e);
-    if (click && e.app.input.left_click) break;
+    if (click && got == ModalEventKind::Click) break;
     if (e.movie.player->finished()) break;
     if (autoplay_on(e)) break;  // an unattended run skips movies after their first frame
   }

@@ -1,9 +1,11 @@
 // The lookback viewer: draws a logged page over the text window in the lookback colour, with the
 // up and down buttons, and pages with the wheel, the keys and the buttons until the player leaves.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
@@ -22,10 +24,6 @@ namespace kv {
 
 namespace {
 
-using platform::Key;
-using platform::MsgId;
-
-constexpr uint32_t kKeyRepeatMs = 125;
 enum Button { kUpOn, kUpOff, kDownOn, kDownOff };
 enum class Hover { None, Older, Newer };
 
@@ -37,6 +35,7 @@ struct Viewer {
   bool first = true;
   Hover hover = Hover::None;
   KeptArea up_area, down_area;
+  std::optional<ModalInput> input;
 
   explicit Viewer(Engine& en) : e(en), t(en.text), v(en.menus.lookback) {}
 
@@ -208,62 +207,40 @@ struct Viewer {
   // After a page is shown: releases and characters sent meanwhile are dropped, and the pointer is
   // looked at afresh, so a button the pointer is still over shows its hover look on the new page.
   void settle() {
-    e.platform.queue().remove_all(MsgId::LButtonUp);
-    e.platform.queue().remove_all(MsgId::Char);
-    if (!e.script.modes.lumiro)
-      e.platform.queue().post({MsgId::MouseMove, 0, e.platform.mouse_x(), e.platform.mouse_y()});
+    input->drop_pending();
+    input->look_at_pointer();
   }
 
   int32_t run() {
-    InputState& in = e.app.input;
     const bool window_was_shown = t.window_shown;
     v.active = true;
     show_page();
-    settle();
-    in.left_click = in.right_click = false;
-    uint32_t last_key = 0;
-    bool key_delay = false;
+    // Up and Page Up turn to older pages, Down and Page Down to newer ones.
+    ModalSetup setup;
+    setup.right_click_cancels = setup.escape_cancels = true;
+    setup.steps = kModalVertical | kModalPages;
+    input.emplace(e, setup);
+    input->look_at_pointer();
     int32_t result = 1;
     while (true) {
       if (e.app.quit) {
         result = 0;
         break;
       }
-      bool handled = pump_or_idle(e);
+      const ModalEvent ev = input->next();
       if (e.app.quit) {
         result = 0;
         break;
       }
-      const bool up = key_held(e, Key::PageUp) || key_held(e, Key::Up);
-      const bool down = key_held(e, Key::PageDown) || key_held(e, Key::Down);
-      if (!up && !down) key_delay = false;
-      if ((up || down) && (!key_delay || e.platform.now_ms() - last_key >= kKeyRepeatMs)) {
-        key_delay = true;
-        last_key = e.platform.now_ms();
-        turn(up);
-        continue;
-      }
-      if (handled) {
-        if (in.last_msg_id == int32_t(MsgId::MouseMove)) {
-          refresh_hover(in.last_param, in.pointer_y);
-        } else if (in.last_msg_id == int32_t(MsgId::Wheel)) {
-          in.last_msg_id = 0;
-          turn(in.last_param > 0);
-          continue;
-        }
-      }
-      if (in.left_click) {
-        in.left_click = false;
-        Hover h = hover_at(in.click_x, in.click_y);
+      if (ev.kind == ModalEventKind::Step) turn(ev.step == ModalStep::Up || ev.step == ModalStep::PageUp);
+      if (ev.kind == ModalEventKind::Move) refresh_hover(ev.x, ev.y);
+      if (ev.kind == ModalEventKind::Wheel) turn(ev.delta > 0);
+      if (ev.kind == ModalEventKind::Click) {
+        Hover h = hover_at(ev.x, ev.y);
         if (h == Hover::None) break;
         turn(h == Hover::Older);
-        continue;
       }
-      if (in.right_click || key_held(e, Key::Escape)) {
-        while (key_held(e, Key::Escape) && !e.app.quit) pump_or_idle(e);
-        in.right_click = false;
-        break;
-      }
+      if (ev.kind == ModalEventKind::Cancel) break;
     }
     leave(window_was_shown);
     return result;
@@ -289,7 +266,7 @@ struct Viewer {
     compose(e, nullptr);
     display(e, fx.type, fx.duration, fx.image, nullptr);
     t.window_shown = true;
-    e.app.input.left_click = e.app.input.right_click = false;
+    input_clear_clicks(e.app.input);
   }
 };
 

@@ -25,6 +25,9 @@ bool game_takes_function_keys(const Engine& e) {
 // Loading a game and hiding the window happen inside the click waits and selections, which can end
 // cleanly after them; a button wait hands its result to the script, so it takes none of them.
 bool can_request(const Engine& e) { return e.player.wait == PlayerWait::Click || e.player.wait == PlayerWait::Selection; }
+// Rolling back works in the button waits too: after the load the wait ends without a result, so the
+// command stores nothing into the loaded game.
+bool can_roll_back(const Engine& e) { return can_request(e) || e.player.wait == PlayerWait::Button; }
 
 bool player_key(Engine& e, Key k) {
   PlayerState& p = e.player;
@@ -43,7 +46,7 @@ bool player_key(Engine& e, Key k) {
     return true;
   }
   if (k == Key::Backspace && s.rollback) {
-    if (can_request(e)) p.request = e.platform.key_down(Key::Shift) ? PlayerRequest::Forward : PlayerRequest::Rollback;
+    if (can_roll_back(e)) p.request = e.platform.key_down(Key::Shift) ? PlayerRequest::Forward : PlayerRequest::Rollback;
     return true;
   }
   return false;
@@ -67,7 +70,7 @@ bool player_message(Engine& e, const platform::Message& m) {
     case MsgId::KeyDown: return player_key(e, Key(m.wparam));
     case MsgId::Command:
       if (m.wparam == platform::kPadRollbackCommand) {
-        if (p.settings.rollback && can_request(e)) p.request = PlayerRequest::Rollback;
+        if (p.settings.rollback && can_roll_back(e)) p.request = PlayerRequest::Rollback;
         return true;
       }
       if (m.wparam == platform::kHideWindowCommand) {

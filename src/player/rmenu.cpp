@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/pump.h"
 #include "app/window_proc.h"
 #include "graphics/compositor.h"
@@ -240,21 +241,24 @@ bool wait_must_end(Engine& e) {
 
 void window_erase(Engine& e) {
   TextState& t = e.text;
-  InputState& in = e.app.input;
   t.window_visible = false;
   t.window_shown = false;
   set_chips_visible(e, false);
   show_with_window_effect(e);
-  e.platform.queue().remove_all(MsgId::LButtonDown);
-  e.platform.queue().remove_all(MsgId::LButtonUp);
-  in.left_click = in.right_click = false;
-  while (!e.app.quit) {
-    pump_or_idle(e);
-    animation_tick(e);
-    if (in.left_click || in.right_click || key_held(e, Key::Space) || key_held(e, Key::Escape)) break;
+  {
+    // Any click, Space (a click) or Escape brings the window back.
+    ModalSetup setup;
+    setup.drop_presses = true;
+    setup.right_click_cancels = setup.escape_cancels = true;
+    ModalInput input(e, setup);
+    while (!e.app.quit) {
+      const ModalEventKind got = input.next().kind;
+      animation_tick(e);
+      if (got == ModalEventKind::Click || got == ModalEventKind::Cancel) break;
+    }
   }
-  while ((key_held(e, Key::Space) || key_held(e, Key::Escape)) && !e.app.quit) pump_or_idle(e);
-  in.left_click = in.right_click = false;
+  while (key_held(e, Key::Space) && !e.app.quit) pump_or_idle(e);
+  input_clear_clicks(e.app.input);
   e.platform.queue().remove_all(MsgId::LButtonUp);
   set_chips_visible(e, true);
   t.window_visible = true;

@@ -7,6 +7,7 @@
 
 #include "app/autoplay.h"
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
@@ -23,10 +24,8 @@ namespace kv {
 
 namespace {
 
-using platform::Key;
 using platform::MsgId;
 
-constexpr uint32_t kKeyRepeatMs = 125;
 
 // Full-width forms of ASCII digits and spaces, in UTF-8.
 std::string full_width(std::string_view ascii) {
@@ -92,33 +91,27 @@ struct ScreenLoop {
   }
 
   int32_t run(const Surface& backdrop, const std::function<bool(int32_t)>& take) {
-    InputState& in = e.app.input;
-    e.platform.queue().remove_all(MsgId::LButtonUp);
-    e.platform.queue().remove_all(MsgId::Char);
-    in.left_click = in.right_click = false;
-    if (!e.script.modes.lumiro)
-      e.platform.queue().post({MsgId::MouseMove, 0, e.platform.mouse_x(), e.platform.mouse_y()});
-    uint32_t last_key = 0;
-    bool key_delay = false;
+    // Up and Down (and Left and Right between yes and no) move the pointer from line to line.
+    ModalSetup setup;
+    setup.right_click_cancels = setup.escape_cancels = true;
+    setup.steps = kModalVertical | (yes_no ? kModalHorizontal : 0);
+    ModalInput input(e, setup);
+    input.look_at_pointer();
     const int32_t n = int32_t(lines.size());
     if (autoplay_on(e)) return autoplay_choose(take);
     while (true) {
       if (e.app.quit) return -1;
-      bool handled = pump_or_idle(e);
+      const ModalEvent ev = input.next();
       if (e.app.quit) return -1;
-      bool back = key_held(e, Key::Up) || (yes_no && key_held(e, Key::Left));
-      bool fwd = key_held(e, Key::Down) || (yes_no && key_held(e, Key::Right));
-      if (!back && !fwd) key_delay = false;
-      if ((back || fwd) && (!key_delay || e.platform.now_ms() - last_key >= kKeyRepeatMs)) {
-        key_delay = true;
-        last_key = e.platform.now_ms();
+      if (ev.kind == ModalEventKind::Step) {
+        const bool back = ev.step == ModalStep::Up || ev.step == ModalStep::Left;
         int32_t target = back ? (highlight <= 0 ? n - 1 : highlight - 1) : (highlight < 0 || highlight >= n - 1 ? 0 : highlight + 1);
         const ScreenLine& l = lines[size_t(target)];
         e.platform.warp_mouse(l.x, l.y);
         e.platform.queue().post({MsgId::MouseMove, 0, l.x, l.y});
       }
-      if (handled && in.last_msg_id == int32_t(MsgId::MouseMove)) {
-        int32_t h = line_at(in.last_param, in.pointer_y);
+      if (ev.kind == ModalEventKind::Move) {
+        int32_t h = line_at(ev.x, ev.y);
         if (h != highlight) {
           if (highlight >= 0) redraw_line(backdrop, highlight, false);
           if (h >= 0) {
@@ -128,9 +121,8 @@ struct ScreenLoop {
           highlight = h;
         }
       }
-      if (in.left_click) {
-        in.left_click = false;
-        int32_t h = in.last_msg_id == int32_t(MsgId::LButtonUp) ? line_at(in.click_x, in.click_y) : highlight;
+      if (ev.kind == ModalEventKind::Click) {
+        int32_t h = ev.at_pointer ? line_at(ev.x, ev.y) : highlight;
         if (h < 0) continue;
         if (h != highlight) {
           if (highlight >= 0) redraw_line(backdrop, highlight, false);
@@ -142,9 +134,7 @@ struct ScreenLoop {
         }
         continue;
       }
-      if (in.right_click || key_held(e, Key::Escape)) {
-        while (key_held(e, Key::Escape) && !e.app.quit) pump_or_idle(e);
-        in.right_click = false;
+      if (ev.kind == ModalEventKind::Cancel) {
         if (highlight >= 0) redraw_line(backdrop, highlight, false);
         play_menu_voice(e, look.cancel_voice);
         return -1;

@@ -185,7 +185,7 @@ void mark_read(Engine& e, int32_t pos) {
   size_t byte = size_t(pos) / 8;
   uint8_t bit = uint8_t(1u << (pos % 8));
   bool inside = byte < flags.size();
-  if (e.app.menu.read_skip && (!inside || !(flags[byte] & bit))) e.app.input.skip_mode = false;
+  if (e.app.menu.read_skip && (!inside || !(flags[byte] & bit))) input_stop_skip(e.app.input);
   if (inside) flags[byte] |= bit;
 }
 

@@ -214,12 +214,12 @@ void cmd_gettab(Engine& e) { buttons(e).keys.tab = true; }
 void cmd_getskipoff(Engine& e) { buttons(e).keys.skipoff = true; }
 void cmd_getfunction(Engine& e) {
   buttons(e).keys.function = true;
-  e.app.input.getfunction_mode = true;
+  input_set_getfunction(e.app.input, true);
 }
 void cmd_getenter(Engine& e) {
   buttons(e).keys.enter = true;
   // Enter no longer counts as a click while the button waits read it.
-  e.app.input.getenter_mode = true;
+  input_set_getenter(e.app.input, true);
 }
 
 void cmd_textbtnoff(Engine& e) { buttons(e).text_buttons_on = false; }
@@ -246,27 +246,28 @@ void cmd_btnnowindowerase(Engine& e) { buttons(e).no_window_erase = true; }
 
 void cmd_btnwait(Engine& e) {
   WaitTarget w = wait_target(e, "btnwaitの第一引数は数字変数です。");
-  int32_t r = button_wait(e, ButtonWaitKind::Btnwait);
-  if (r >= 1) {
+  const std::optional<int32_t> r = button_wait(e, ButtonWaitKind::Btnwait);
+  if (!r) return;
+  if (*r >= 1) {
     buttons(e).table.clear();
     set_button_image(e, "");
   }
-  store(e, w, r);
+  store(e, w, *r);
 }
 
 void cmd_btnwait2(Engine& e) {
   WaitTarget w = wait_target(e, "btnwaitの第一引数は数字変数です。");
-  store(e, w, button_wait(e, ButtonWaitKind::Btnwait2));
+  if (auto r = button_wait(e, ButtonWaitKind::Btnwait2)) store(e, w, *r);
 }
 
 void cmd_textbtnwait(Engine& e) {
   WaitTarget w = wait_target(e, "textbtnwaitの第一引数は数字変数です。");
-  store(e, w, button_wait(e, ButtonWaitKind::TextBtnwait));
+  if (auto r = button_wait(e, ButtonWaitKind::TextBtnwait)) store(e, w, *r);
 }
 
 void cmd_selectbtnwait(Engine& e) {
   WaitTarget w = wait_target(e, "textbtnwaitの第一引数は数字変数です。");
-  store(e, w, button_wait(e, ButtonWaitKind::SelectBtnwait));
+  if (auto r = button_wait(e, ButtonWaitKind::SelectBtnwait)) store(e, w, *r);
 }
 
 void cmd_tbtnwait(Engine& e) {

@@ -4,10 +4,12 @@
 //
 // Sections: hit testing; showing and restoring a hovered entry; keys; the wait loop.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/autoplay.h"
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/scene.h"
@@ -27,7 +29,6 @@ namespace {
 using platform::Key;
 using platform::MsgId;
 
-constexpr uint32_t kKeyRepeatMs = 125;
 constexpr uint32_t kSaveGlobalsMs = 1000;
 
 // The keys a button wait reports, with their results.
@@ -50,19 +51,21 @@ class ButtonWait {
     if (!text_style_ && !b_.no_window_erase) hide_text_window(e_);
     for (const ButtonEntry& entry : b_.table)
       if (button_kind(entry) == ButtonKind::CustomSelection) has_csel_ = true;
-    if (kind_ != ButtonWaitKind::TextBtnwait) in_.skip_mode = false;
+    if (kind_ != ButtonWaitKind::TextBtnwait) input_stop_skip(e_.app.input);
     auto& q = e_.platform.queue();
     if (kind_ == ButtonWaitKind::TextBtnwait && (q.peek(MsgId::LButtonUp) || q.peek(MsgId::RButtonUp))) {
-      in_.skip_mode = in_.auto_mode = false;
+      input_stop_skip_and_auto(e_.app.input);
       skip0_ = auto0_ = false;
     }
     if (kind_ == ButtonWaitKind::SelectBtnwait) q.remove_first(MsgId::Command);
-    q.remove_all(MsgId::LButtonUp);
-    q.remove_all(MsgId::RButtonUp);
-    q.remove_all(MsgId::Char);
-    while (pump_once(e_)) {
-    }
-    in_.left_click = in_.right_click = false;
+    // Releases of either button sent before the wait are dropped; the rest of the queue is handled.
+    // Up and Down move the pointer over the buttons unless the game reads the cursor keys itself.
+    ModalSetup setup;
+    setup.start = ModalStart::DropThenHandleQueued;
+    setup.drop_right_releases = true;
+    setup.right_click_cancels = true;
+    setup.steps = b_.keys.cursor ? 0 : kModalVertical;
+    input_.emplace(e_, setup);
 
     show_initial_state();
     if (autoplay_on(e_) && !b_.table.empty()) {
@@ -78,11 +81,12 @@ class ButtonWait {
     if (text_style_ && ((in_.skip_mode && t_.autoclick_ms == 0) || skip_key(e_))) return finish(0);
     for (size_t k = 0; k < b_.table.size(); ++k)
       if (button_kind(b_.table[k]) == ButtonKind::CustomSelection) draw_csel(b_.table[k], false);
-    if (!e_.script.modes.lumiro)
-      q.post({MsgId::MouseMove, 0, e_.platform.mouse_x(), e_.platform.mouse_y()});
+    input_->look_at_pointer();
     t0_ = e_.platform.now_ms();
     return loop();
   }
+
+  bool loaded() const { return loaded_; }
 
  private:
   // ---- hit testing -----------------------------------------------------------------------------
@@ -322,14 +326,6 @@ class ButtonWait {
   int32_t poll_keys(uint32_t now) {
     if (!key_held(e_, Key::Enter)) enter_released_ = true;
     if (pending_ == Key::None) {
-      if (!b_.keys.cursor && (now - last_arrow_ >= kKeyRepeatMs || !arrow_used_)) {
-        bool up = key_held(e_, Key::Up), down = key_held(e_, Key::Down);
-        if (up || down) {
-          move_pointer(down);
-          arrow_used_ = true;
-          last_arrow_ = now;
-        }
-      }
       for (const KeyResult& k : key_results()) {
         if (!key_held(e_, k.key)) continue;
         pending_ = k.key;
@@ -343,11 +339,11 @@ class ButtonWait {
     }
     bool released = !key_held(e_, pending_);
     bool needs_release = pending_ == Key::Space || pending_ == Key::Escape;
-    if (!released && (needs_release || now - pending_since_ < kKeyRepeatMs)) return 1;
+    if (!released && (needs_release || now - pending_since_ < kModalKeyRepeatMs)) return 1;
     Key key = pending_;
     pending_ = Key::None;
     e_.platform.queue().remove_all(MsgId::Char);
-    in_.left_click = false;
+    input_take_left_click(e_.app.input);
     if (key == Key::Escape && b_.esc_cursor && hover_ >= 0) {
       e_.platform.warp_mouse(b_.esc_x, b_.esc_y);
       update_hover(b_.esc_x, b_.esc_y);
@@ -403,13 +399,16 @@ class ButtonWait {
         if (in_.auto_mode && since >= auto_ms && !sound_wave_playing(e_, 0)) return finish(0);
         if (t_.autoclick_ms != 0 && since >= t_.autoclick_ms) return finish(0);
       }
-      bool handled = pump_or_idle(e_);
+      const ModalEvent ev = input_->next();
+      if (player_wait_step(e_)) {
+        // Rollback loaded another page: the wait ends as the page it belonged to is gone.
+        loaded_ = true;
+        return 0;
+      }
       now = e_.platform.now_ms();
-      int32_t id = in_.last_msg_id;
-      if (handled && (id == int32_t(MsgId::MouseMove) || id == int32_t(MsgId::LButtonDown) ||
-                      id == int32_t(MsgId::LButtonUp))) {
-        int32_t x = in_.last_param, y = in_.pointer_y;
-        if (id == int32_t(MsgId::MouseMove) && area_crossed(y)) {
+      if (ev.kind == ModalEventKind::Move || ev.kind == ModalEventKind::Press ||
+          (ev.kind == ModalEventKind::Click && ev.at_pointer)) {
+        if (ev.kind == ModalEventKind::Move && area_crossed(ev.y)) {
           if (!b_.no_window_erase) {
             e_.graphics.display.pixels = e_.graphics.compose.pixels;
             present_display(e_);
@@ -417,27 +416,27 @@ class ButtonWait {
           close_custom_page();
           return finish(-4);
         }
-        update_hover(x, y);
+        update_hover(ev.x, ev.y);
       }
+      if (ev.kind == ModalEventKind::Step) move_pointer(ev.step == ModalStep::Down);
       int32_t key = poll_keys(now);
       if (key != 1) return finish(key);
+      bool click = ev.kind == ModalEventKind::Click;
       if (b_.down_clicks && key_held(e_, Key::MouseLeft)) {
+        // `btndown`: holding the button is a click.
         b_.pressed = true;
-        in_.left_click = true;
+        click = true;
       }
-      if (in_.left_click) {
-        in_.left_click = false;
+      if (click) {
         close_custom_page();
         if (hover_ >= 0 && size_t(hover_) >= b_.table.size()) b_.last_text_button = hover_ - int32_t(b_.table.size());
         return finish(number_of(hover_));
       }
-      if (handled && e_.script.modes.usewheel && id == int32_t(MsgId::Wheel)) {
-        in_.last_msg_id = 0;
+      if (ev.kind == ModalEventKind::Wheel && e_.script.modes.usewheel) {
         close_custom_page();
-        return finish(in_.last_param > 0 ? -2 : -3);
+        return finish(ev.delta > 0 ? -2 : -3);
       }
-      if (in_.right_click) {
-        in_.right_click = false;
+      if (ev.kind == ModalEventKind::Cancel) {
         close_custom_page();
         return finish(-1);
       }
@@ -452,7 +451,7 @@ class ButtonWait {
   Engine& e_;
   TextState& t_;
   ButtonState& b_;
-  InputState& in_;
+  const InputState& in_;
   ButtonWaitKind kind_;
   bool text_style_;
   size_t text_count_ = 0;
@@ -460,14 +459,21 @@ class ButtonWait {
   int32_t hover_ = -1;
   uint32_t t0_ = 0;
   bool t0_set_ = false;
+  std::optional<ModalInput> input_;
   Key pending_ = Key::None;
   int32_t pending_result_ = 0;
-  uint32_t pending_since_ = 0, last_arrow_ = 0;
-  bool arrow_used_ = false, enter_released_ = false;
+  uint32_t pending_since_ = 0;
+  bool enter_released_ = false;
+  bool loaded_ = false;
 };
 
 }  // namespace
 
-int32_t button_wait(Engine& e, ButtonWaitKind kind) { return ButtonWait(e, kind).run(); }
+std::optional<int32_t> button_wait(Engine& e, ButtonWaitKind kind) {
+  ButtonWait wait(e, kind);
+  const int32_t result = wait.run();
+  if (wait.loaded()) return std::nullopt;
+  return result;
+}
 
 }  // namespace kv

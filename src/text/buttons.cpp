@@ -145,8 +145,8 @@ void reset_button_settings(Engine& e) {
   b.table.clear();
   b.default_action.clear();
   b.mask = -1;
-  e.app.input.getenter_mode = false;
-  e.app.input.getfunction_mode = false;
+  input_set_getenter(e.app.input, false);
+  input_set_getfunction(e.app.input, false);
 }
 
 void set_button_image(Engine& e, std::string_view spec) {

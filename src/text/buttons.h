@@ -1,6 +1,7 @@
 // Buttons: the button table with its image, the extended-button action strings and the button wait.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "text/choice_state.h"
@@ -29,8 +30,10 @@ void button_image_blt(Engine& e, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
 enum class ButtonWaitKind { Btnwait, Btnwait2, TextBtnwait, SelectBtnwait };
 
 // The button wait: the number of the clicked button, 0 for a click on nothing, or a negative code
-// for a right click, the timeout, the wheel, a key or leaving the button area.
-int32_t button_wait(Engine& e, ButtonWaitKind kind);
+// for a right click, the timeout, the wheel, a key or leaving the button area. No result when the
+// player rolled back to another page during the wait: the game is the loaded one, and the command
+// stores nothing into it.
+std::optional<int32_t> button_wait(Engine& e, ButtonWaitKind kind);
 
 // Redraws text button `index` of the page in the normal (or active) link colour.
 void draw_text_button(Engine& e, size_t index, bool active);

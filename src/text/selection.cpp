@@ -8,6 +8,7 @@
 
 #include "app/autoplay.h"
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
@@ -22,11 +23,6 @@
 namespace kv {
 
 namespace {
-
-using platform::Key;
-using platform::MsgId;
-
-constexpr uint32_t kArrowRepeatMs = 125;
 
 void play_voice(Engine& e, const std::string& file) {
   if (!file.empty()) sound_play_system_sound(e, file);
@@ -48,7 +44,7 @@ struct Layout {
 class SelectionLoop {
  public:
   SelectionLoop(Engine& e, const std::vector<std::string>& options, bool menu)
-      : e_(e), t_(e.text), s_(e.text.select), in_(e.app.input), options_(options) {
+      : e_(e), t_(e.text), s_(e.text.select), options_(options) {
     lay_.menu = menu;
   }
 
@@ -60,7 +56,7 @@ class SelectionLoop {
     e_.script.rclick_interrupted = ScriptState::InterruptedWait::None;  // as in a click wait: an earlier interrupted wait is behind us
     std::optional<PlayerWaitScope> player_wait;
     if (!lay_.menu) player_wait.emplace(e_, PlayerWait::Selection);
-    in_.skip_mode = false;
+    input_stop_skip(e_.app.input);
     if (lay_.menu) prepare_menu_screen();
     else show_window();
     layout();
@@ -77,57 +73,38 @@ class SelectionLoop {
       play_voice(e_, lay_.menu ? s_.menu_voices[kMenuDecide] : s_.decide_voice);
       return k;
     }
-    e_.platform.queue().remove_all(MsgId::LButtonUp);
-    e_.platform.queue().remove_all(MsgId::Char);
-    in_.left_click = in_.right_click = false;
-    post_pointer();
+    ModalSetup setup;
+    setup.right_click_cancels = setup.escape_cancels = true;
+    setup.steps = kModalVertical;
+    input_.emplace(e_, setup);
+    input_->look_at_pointer();
 
-    bool arrow_ready = true;
-    uint32_t last_arrow = 0;
     while (!e_.app.reset_request && !e_.app.quit) {
-      bool handled = pump_or_idle(e_);
+      const ModalEvent ev = input_->next();
       if (!lay_.menu && player_wait_step(e_)) {
         t_.wait_interrupted = true;
         return -1;
       }
-      if (handled) {
-        uint32_t now = e_.platform.now_ms();
-        if (arrow_ready || now - last_arrow >= kArrowRepeatMs) {
-          bool up = key_held(e_, Key::Up), down = key_held(e_, Key::Down);
-          if (up || down) {
-            move_to(up ? step_back() : step_forward());
-            arrow_ready = false;
-            last_arrow = now;
-          }
+      if (ev.kind == ModalEventKind::Step) move_to(ev.step == ModalStep::Up ? step_back() : step_forward());
+      if (ev.kind == ModalEventKind::Move || ev.kind == ModalEventKind::Press ||
+          (ev.kind == ModalEventKind::Click && ev.at_pointer))
+        set_highlight(hit(ev.x, ev.y));
+      if (ev.kind == ModalEventKind::Click && s_.highlight >= 0) {
+        int32_t chosen = s_.highlight;
+        play_voice(e_, lay_.menu ? s_.menu_voices[kMenuDecide] : s_.decide_voice);
+        draw(chosen, false);
+        s_.highlight = -1;
+        return chosen;
+      }
+      if (!lay_.menu && ev.kind == ModalEventKind::Wheel && ev.delta > 0) run_lookback(e_);
+      if (ev.kind == ModalEventKind::Cancel) {
+        if (s_.highlight >= 0) draw(s_.highlight, false);
+        s_.highlight = -1;
+        if (lay_.menu) {
+          play_voice(e_, s_.menu_voices[kMenuCancel]);
+          return -1;
         }
-        int32_t id = in_.last_msg_id;
-        if (id == int32_t(MsgId::MouseMove) || id == int32_t(MsgId::LButtonDown) || id == int32_t(MsgId::LButtonUp))
-          set_highlight(hit(in_.last_param, in_.pointer_y));
-        if (in_.left_click) {
-          in_.left_click = false;
-          if (s_.highlight >= 0) {
-            int32_t chosen = s_.highlight;
-            play_voice(e_, lay_.menu ? s_.menu_voices[kMenuDecide] : s_.decide_voice);
-            draw(chosen, false);
-            s_.highlight = -1;
-            return chosen;
-          }
-        }
-        if (!lay_.menu && id == int32_t(MsgId::Wheel) && in_.last_param > 0) {
-          in_.last_msg_id = 0;
-          run_lookback(e_);
-        }
-        if (in_.right_click || key_held(e_, Key::Escape)) {
-          while (key_held(e_, Key::Escape)) pump_or_idle(e_);
-          in_.right_click = false;
-          if (s_.highlight >= 0) draw(s_.highlight, false);
-          s_.highlight = -1;
-          if (lay_.menu) {
-            play_voice(e_, s_.menu_voices[kMenuCancel]);
-            return -1;
-          }
-          if (right_click_menu()) return -1;
-        }
+        if (right_click_menu()) return -1;
       }
       if (!lay_.menu) animation_tick(e_);
     }
@@ -251,10 +228,6 @@ class SelectionLoop {
     set_highlight(k);
   }
 
-  void post_pointer() {
-    if (e_.script.modes.lumiro) return;
-    e_.platform.queue().post({MsgId::MouseMove, 0, e_.platform.mouse_x(), e_.platform.mouse_y()});
-  }
 
   // The right-click menu during a selection; true when its action ends the selection.
   bool right_click_menu() {
@@ -265,15 +238,15 @@ class SelectionLoop {
     }
     // The menu restored the screen; the options are drawn again and the pointer looked at afresh.
     for (size_t k = 0; k < options_.size(); ++k) draw(int32_t(k), false);
-    post_pointer();
+    input_->look_at_pointer();
     return false;
   }
 
   Engine& e_;
   TextState& t_;
   SelectionState& s_;
-  InputState& in_;
   const std::vector<std::string>& options_;
+  std::optional<ModalInput> input_;
   Layout lay_;
   int32_t next_line_ = 0;  // the line after the option drawn last
 };

@@ -9,7 +9,7 @@
 #include "graphics/image_loader.h"
 #include "script/error_report.h"
 #include "script/token.h"
-#include "movie/movie.h"
+#include "graphics/screen.h"
 #include "text/glyph.h"
 
 namespace kv {
@@ -40,8 +40,10 @@ void present_area(Engine& e, int32_t x, int32_t y, int32_t w, int32_t h) {
   x = std::max(x, 0);
   y = std::max(y, 0);
   if (x2 <= x || y2 <= y) return;
-  e.platform.present(d.view(), x, y, x2 - x, y2 - y);
-  movie_cover(e);
+  // Through the window's own path, so its copy of what it shows stays true: the player's marks are
+  // taken away, and effects start, from that copy (a wait cursor shown and taken away here would
+  // otherwise come back with them).
+  show_on_window(e, d, {x, y, x2 - 1, y2 - 1});
 }
 
 void present_window_rect(Engine& e) {
@@ -155,8 +157,7 @@ void text_game_start(Engine& e) {
   t.timer_trap_label.clear();
   t.lr_value_target.reset();
   e.script.traps_armed = false;
-  e.app.input.skip_mode = false;
-  e.app.input.auto_mode = false;
+  input_stop_skip_and_auto(e.app.input);
   t.autoclick_ms = 0;
   e.app.menu.autoclick_active = false;
   lookback_flush(e);

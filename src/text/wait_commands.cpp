@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/pump.h"
 #include "graphics/image_loader.h"
 #include "script/error_report.h"
@@ -104,17 +105,17 @@ void set_cursor(Engine& e, bool relative) {
 void cmd_click(Engine& e) { click_wait(e, WaitKind::None); }
 
 void cmd_lrclick(Engine& e) {
-  InputState& in = e.app.input;
-  while (pump_once(e)) {
-  }
-  e.platform.queue().remove_all(platform::MsgId::LButtonUp);
-  in.left_click = in.right_click = false;
-  while (!in.left_click && !in.right_click && !e.app.reset_request) {
-    pump_or_idle(e);
+  ModalSetup setup;
+  setup.start = ModalStart::HandleQueuedThenDrop;
+  setup.right_click_cancels = true;
+  ModalInput input(e, setup);
+  ModalEventKind got = ModalEventKind::None;
+  while (got != ModalEventKind::Click && got != ModalEventKind::Cancel && !e.app.reset_request) {
+    got = input.next().kind;
     animation_tick(e);
   }
-  e.script.result_value = in.left_click ? 1 : 0;
-  in.left_click = in.right_click = false;
+  e.script.result_value = got == ModalEventKind::Click ? 1 : 0;
+  input_clear_clicks(e.app.input);
 }
 
 void cmd_clickpos(Engine& e) {
@@ -126,10 +127,7 @@ void cmd_clickpos(Engine& e) {
   set_num_var(e, y, e.app.input.click_y);
 }
 
-void cmd_clickclear(Engine& e) {
-  e.app.input.click_x = -1;
-  e.app.input.click_y = -1;
-}
+void cmd_clickclear(Engine& e) { input_clear_click_position(e.app.input); }
 
 void cmd_getmousepos(Engine& e) {
   store_pair(e, "getmouseposの第一引数は数字変数です。", "getmouseposの第ニ引数は数字変数です。", e.platform.mouse_x(),
@@ -177,10 +175,7 @@ void cmd_automode_time2(Engine& e) {
 
 void cmd_kidokumode(Engine& e) { e.app.menu.read_skip = read_number(e) != 0; }
 
-void cmd_skipoff(Engine& e) {
-  e.app.input.skip_mode = false;
-  e.app.input.auto_mode = false;
-}
+void cmd_skipoff(Engine& e) { input_stop_skip_and_auto(e.app.input); }
 
 void cmd_isskip(Engine& e) {
   const InputState& in = e.app.input;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/modal_input.h"
 #include "app/pump.h"
 #include "graphics/blend.h"
 #include "graphics/scene.h"
@@ -24,17 +25,6 @@ namespace kv {
 namespace {
 
 using platform::MsgId;
-
-// A wait begins without the clicks and characters made before it: those still in SDL's own queue are
-// moved over and removed with the pending ones, and the record of the last message is cleared, so a
-// release handled just before the wait cannot pass for one handled during it (timer messages, which
-// the wait also handles, do not overwrite the record).
-void drop_pending_releases(Engine& e) {
-  e.platform.take_backend_events();
-  e.platform.queue().remove_all(MsgId::LButtonUp);
-  e.platform.queue().remove_all(MsgId::Char);
-  e.app.input.last_msg_id = int32_t(MsgId::None);
-}
 
 // The screen area under a wait cursor, kept so the cursor can be taken off again.
 struct SavedArea {
@@ -77,18 +67,24 @@ int64_t auto_mode_time(const TextState& t) {
 
 bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
   TextState& t = e.text;
-  InputState& in = e.app.input;
+  const InputState& in = e.app.input;
   t.wait_interrupted = false;
   // A wait a right-click routine interrupted earlier is behind the script now: the routine's `return`
   // must not bring it back (the routine may have jumped away, or its text waited since).
   e.script.rclick_interrupted = ScriptState::InterruptedWait::None;
   PlayerWaitScope player_wait(e, PlayerWait::Click,
                               kind == WaitKind::None || !t.cursors[kind == WaitKind::Page ? 1 : 0].image.empty(), cx, cy);
-  while (pump_once(e)) {
-  }
-  drop_pending_releases(e);
-  in.left_click = in.right_click = false;
-  bool autoclick = t.autoclick_ms != 0;
+  // Messages already queued belong before the wait; the releases and characters among them are not
+  // taken as its click. With `autoclick` the clock alone ends the wait: the player's clicks stay recorded for the traps.
+  // The `click` wait (no cursor) reads neither the right-click menu nor the lookback.
+  const bool autoclick = t.autoclick_ms != 0;
+  const bool menus = kind != WaitKind::None && !autoclick;
+  ModalSetup setup;
+  setup.start = ModalStart::HandleQueuedThenDrop;
+  setup.takes_clicks = !autoclick;
+  setup.right_click_cancels = setup.escape_cancels = menus;
+  ModalInput input(e, setup);
+  input_clear_clicks(e.app.input);
   if (!autoclick && (skip_key(e) || in.skip_mode)) return false;
 
   Surface* cursor = kind == WaitKind::None ? nullptr : &t.cursors[kind == WaitKind::Page ? 1 : 0].image;
@@ -111,22 +107,17 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
     if (in.auto_mode && int64_t(now - t0) >= auto_mode_time(t) && !sound_voice_playing(e))
       break;
     if (autoclick && int64_t(now - t0) >= t.autoclick_ms) break;
-    pump_or_idle(e);
+    const ModalEvent ev = input.next();
     if (player_wait_step(e)) {
       interrupted = t.wait_interrupted = true;
       break;
     }
     if (!autoclick) {
-      if (in.left_click) {
-        in.left_click = false;
-        break;
-      }
+      if (ev.kind == ModalEventKind::Click) break;
       if (skip_key(e) || in.skip_mode) break;
     }
-    if (kind != WaitKind::None && !autoclick) {
-      if (in.right_click || key_held(e, platform::Key::Escape)) {
-        while (key_held(e, platform::Key::Escape)) pump_or_idle(e);
-        in.right_click = false;
+    if (menus) {
+      if (ev.kind == ModalEventKind::Cancel) {
         area.restore(e);
         if (right_click_action(e)) {
           interrupted = t.wait_interrupted = true;
@@ -135,10 +126,7 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
         save_area();
         first_step = true;
       }
-      if (in.last_msg_id == int32_t(MsgId::Wheel) && in.last_param > 0) {
-        in.last_msg_id = 0;
-        run_lookback(e);
-      }
+      if (ev.kind == ModalEventKind::Wheel && ev.delta > 0) run_lookback(e);
     }
     animation_tick(e);
     if (cursor && cursor->cell_count > 1 && (first_step || int64_t(now - last_step) > cursor->cell_interval)) {
@@ -165,14 +153,18 @@ bool click_wait(Engine& e, WaitKind kind, int32_t cx, int32_t cy) {
 }
 
 void timed_wait(Engine& e, int32_t ms, bool skippable) {
-  InputState& in = e.app.input;
-  drop_pending_releases(e);
+  const InputState& in = e.app.input;
+  // The wait only watches: a click that ends it stays recorded for the traps.
+  ModalSetup setup;
+  setup.pace = ModalPace::Pause;
+  setup.takes_clicks = false;
+  ModalInput input(e, setup);
   uint32_t start = e.platform.now_ms();
   bool enter_seen = false;
   while (int64_t(e.platform.now_ms() - start) < int64_t(ms)) {
     if (e.app.reset_request) return;
-    bool handled = pump_with_pause(e);
-    if (handled && skippable && (in.last_msg_id == int32_t(MsgId::LButtonUp) || skip_key(e))) return;
+    const ModalEvent ev = input.next();
+    if (input.handled() && skippable && (ev.kind == ModalEventKind::Click || skip_key(e))) return;
     // Enter ends every timed wait, once it is released.
     if (key_held(e, platform::Key::Enter)) enter_seen = true;
     else if (enter_seen) return;
@@ -214,9 +206,8 @@ void sprite_wait(Engine& e, int32_t sprite) {
 namespace {
 
 void fire(Engine& e, TrapState& state, std::string& label) {
-  InputState& in = e.app.input;
   if (state == TrapState::FiredWhileStopped) return;
-  in.left_click = in.right_click = false;
+  input_clear_clicks(e.app.input);
   if (state == TrapState::Stopped) {
     state = TrapState::FiredWhileStopped;
     return;
@@ -235,7 +226,7 @@ void update_traps_armed(Engine& e) {
 
 void check_traps(Engine& e) {
   TextState& t = e.text;
-  InputState& in = e.app.input;
+  const InputState& in = e.app.input;
   if (t.timer_trap) {
     if (!t.timer_trap_label.empty() && int32_t(e.platform.now_ms() - t.timer_trap_deadline) >= 0)
       fire(e, t.timer_trap_state, t.timer_trap_label);

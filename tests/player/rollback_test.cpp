@@ -103,5 +103,34 @@ TEST(Rollback, KeepsOnlyTheConfiguredNumberOfPages) {
   EXPECT_EQ(r.engine->player.rollback.pages.size(), 4u);
 }
 
+// Backspace and the pad's left shoulder roll back inside the game's button waits too. The wait
+// ends without a result: the command stores nothing into the loaded game (%500, a global that a
+// load keeps, would show a stored result).
+TEST(Rollback, WorksInsideButtonWaitsAndTheCommandStoresNothing) {
+  const char* waits[] = {"btnwait %500", "btnwait2 %500", "textbtnwait %500"};
+  const char* keys[] = {"key backspace", "pad leftshoulder"};
+  for (const char* wait : waits)
+    for (const char* key : keys) {
+      SCOPED_TRACE(std::string(wait) + " / " + key);
+      const std::string script = "*define\ngame\n*start\ntextspeed 0\nmov %2,1\n" + A + "\\\nmov %2,2\nmov %500,9\n" +
+                                 A + "\nbtndef \"\"\n" + wait + "\nmov %2,3\nend\n";
+      RunOptions o;
+      o.input = at(1000, "click") + at(2000, key);
+      o.exit_after_ms = 3000;
+      int32_t in_wait = -1, after = -1;
+      o.before_run = [&](Engine& e) {
+        e.platform.set_poll_probe([&](uint32_t now) {
+          if (now >= 1900 && now < 2000) in_wait = e.vars.num[2];
+          if (now >= 2400 && now < 2500) after = e.vars.num[2];
+        });
+      };
+      auto r = run_script(script, o);
+      ASSERT_TRUE(r.ok()) << describe(r);
+      EXPECT_EQ(in_wait, 2);  // the button wait's page
+      EXPECT_EQ(after, 1);    // back on the page before it, waiting for a click
+      EXPECT_EQ(r.num(500), 9);
+    }
+}
+
 }  // namespace
 }  // namespace kv::test
