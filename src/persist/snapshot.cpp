@@ -87,9 +87,15 @@ void restore_background(Engine& e, const std::string& name, int32_t slot) {
   Surface pic;
   load_image(e, pic, name, MissingImage::Blank);
   pic.trans_mode = kTransCopy;
+  const int32_t cw = pic.cell_width();
+  // A picture of the screen's size is the background itself, as the background command keeps it.
+  if (!pic.empty() && pic.bits == 24 && cw == w && pic.width == w && pic.height == h) {
+    g.background = std::move(pic);
+    g.background.name = name;
+    return;
+  }
   g.background.create_blank(w, h);
   // A picture of another size is centred on black, as the background command shows it.
-  const int32_t cw = pic.cell_width();
   if (!pic.empty() && pic.bits == 24)
     copy_rect(pic, 0, 0, g.background, w / 2 - cw / 2, h / 2 - pic.height / 2, cw, pic.height);
   else if (!pic.empty())
