@@ -2,7 +2,8 @@
 // 256 rotated sprites) and 4096 variables, fsync included; and the share of the file write and its
 // fsync on this machine's disk. Then the save point the run loop takes at the top of every page, on
 // a page with 50 sprites and a declared array of 100,000 elements: unchanged since the last page,
-// and after the script changed one element.
+// after the script changed one element, after a sprite moved; and the memory that 100 such pages
+// kept for rollback hold together.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "persist/atomic_file.h"
 #include "persist/save_game.h"
 #include "persist/save_paths.h"
+#include "persist/save_point.h"
 #include "script/arrays.h"
 
 namespace {
@@ -94,7 +96,7 @@ BENCHMARK(BM_LoadFullScene)->Unit(benchmark::kMillisecond);
 // difference is what the disk's flush costs.
 void BM_WriteSaveFileSynced(benchmark::State& state) {
   kv::Engine& e = *game().engine;
-  const std::string bytes = e.persist.saves.snapshot;
+  const std::string bytes = kv::save_point_bytes(e);
   const std::string path = game().dir + "/synced.dat";
   for (auto _ : state) kv::write_file_atomic(path, bytes);
 }
@@ -102,7 +104,7 @@ BENCHMARK(BM_WriteSaveFileSynced)->Unit(benchmark::kMillisecond);
 
 void BM_WriteSaveFileUnsynced(benchmark::State& state) {
   kv::Engine& e = *game().engine;
-  const std::string bytes = e.persist.saves.snapshot;
+  const std::string bytes = kv::save_point_bytes(e);
   const std::string path = game().dir + "/unsynced.dat";
   for (auto _ : state) {
     int fd = ::open((path + ".tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -141,12 +143,17 @@ void BM_SavePointUnchangedPage(benchmark::State& state) {
 BENCHMARK(BM_SavePointUnchangedPage)->Unit(benchmark::kMicrosecond);
 
 // The script wrote one element since the last save point (`mov ?0[5],n`).
-void BM_SavePointAfterArrayWrite(benchmark::State& state) {
-  kv::Engine& e = page();
+kv::ArrayRef element_ref(int32_t index) {
   kv::ArrayRef ref;
   ref.number = 0;
   ref.count = 1;
-  ref.index[0] = 5;
+  ref.index[0] = index;
+  return ref;
+}
+
+void BM_SavePointAfterArrayWrite(benchmark::State& state) {
+  kv::Engine& e = page();
+  const kv::ArrayRef ref = element_ref(5);
   int32_t n = 0;
   for (auto _ : state) {
     kv::array_element(e, ref) = ++n;
@@ -154,5 +161,49 @@ void BM_SavePointAfterArrayWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SavePointAfterArrayWrite)->Unit(benchmark::kMicrosecond);
+
+// The whole page taken and encoded, sharing nothing: what every save point cost when each one was a
+// complete saved game.
+void BM_SavePointTakenWhole(benchmark::State& state) {
+  kv::Engine& e = page();
+  for (auto _ : state) {
+    const kv::SavePointRef p = kv::capture_save_point(e, e.script.pos, nullptr);
+    benchmark::DoNotOptimize(kv::encode_save_point(*p));
+  }
+}
+BENCHMARK(BM_SavePointTakenWhole)->Unit(benchmark::kMicrosecond);
+
+// A sprite moved since the last save point (`msp`).
+void BM_SavePointAfterSpriteMove(benchmark::State& state) {
+  kv::Engine& e = page();
+  int32_t n = 0;
+  for (auto _ : state) {
+    e.graphics.sprites[10].x = ++n & 255;
+    kv::take_save_point(e);
+  }
+}
+BENCHMARK(BM_SavePointAfterSpriteMove)->Unit(benchmark::kMicrosecond);
+
+// 100 pages of the rollback, each after one array element and one sprite changed: the memory the
+// points hold together, against 100 separate copies of the page's saved game.
+void BM_RollbackMemory100Pages(benchmark::State& state) {
+  kv::Engine& e = page();
+  size_t held = 0;
+  for (auto _ : state) {
+    std::vector<kv::SavePointRef> points;
+    for (int32_t k = 0; k < 100; ++k) {
+      kv::array_element(e, element_ref(k * 997)) = k;
+      e.graphics.sprites[size_t(k % 50)].y = k;
+      kv::take_save_point(e);
+      points.push_back(e.persist.saves.point);
+    }
+    std::vector<const kv::SavePoint*> raw;
+    for (const auto& p : points) raw.push_back(p.get());
+    held = kv::save_points_memory(raw);
+  }
+  state.counters["held_bytes"] = double(held);
+  state.counters["copies_bytes"] = 100.0 * double(kv::save_point_bytes(e).size());
+}
+BENCHMARK(BM_RollbackMemory100Pages)->Unit(benchmark::kMillisecond);
 
 }  // namespace

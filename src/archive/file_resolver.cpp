@@ -93,7 +93,17 @@ std::string game_path_for_write(Engine& e, std::string_view name) {
 std::optional<std::string> read_whole_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in large pieces into a buffer sized once: pictures of a megabyte are read on every load.
+  std::string out;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.clear();
+  in.seekg(0, std::ios::beg);
+  in.clear();
+  if (size > 0) out.reserve(size_t(size));
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf), in.gcount() > 0) out.append(buf, size_t(in.gcount()));
+  return out;
 }
 
 void forget_directory_listings(Engine& e) { e.archive.listings.clear(); }

@@ -21,14 +21,18 @@ constexpr int kSavedOverlays = 100;
 struct SavedSprite {
   std::string name;
   int32_t x = 0, y = 0, visible = 0, cell = 0, alpha = 0;
+  bool operator==(const SavedSprite&) const = default;
 };
 
 struct SavedScaled {
   std::string name;
   int32_t cx = 0, cy = 0, scale_x = 0, scale_y = 0, rotation = 0, visible = 0, alpha = 0, additive = 0;
+  bool operator==(const SavedScaled&) const = default;
 };
 
-struct SaveData {
+// The fields of a saved game that are not records of a numbered kind (sprites, variables, array
+// elements): small enough that a save point copies them whole.
+struct SaveFields {
   // Text settings, cursors, window effect.
   int32_t version = 1;
   int32_t bold = 0, shadow = 0;
@@ -46,10 +50,7 @@ struct SaveData {
   std::string background;
   std::array<std::string, 3> standing_name;
   std::array<int32_t, 3> standing_x{}, standing_y{}, standing_cell{}, standing_alpha{};
-  std::vector<SavedSprite> sprites = std::vector<SavedSprite>(kSavedSprites);
-  // Variables below the border, the call stack.
-  std::vector<int32_t> num;
-  std::vector<std::string> str;
+  // The call stack.
   std::vector<int32_t> stack;
   int32_t mono_on = 0, mono_b = 0, mono_g = 0, mono_r = 0, nega = 0;
   SoundSaveFields sound;
@@ -59,20 +60,31 @@ struct SaveData {
   std::array<std::array<int32_t, 6>, kSavedOverlays> numbers{};
   int32_t sprites_hidden = 0, lookback_recording = 0;
   std::string button_image;
-  std::vector<int32_t> array_data;  // every declared array's elements, in declaration order
   int32_t effect_speed = 0, erase_mode2 = 0;
   int32_t ruby_on = 0, ruby_w = 0, ruby_h = 0;
   std::string ruby_face;
   int32_t ruby_on2 = 0;
-  std::vector<SavedScaled> scaled = std::vector<SavedScaled>(kSavedScaled);
   // Tag pending, pretextgosub done, page committed, tag pending again, sprites hidden, scaled hidden.
   std::array<int32_t, 6> flags{};
+
+  bool operator==(const SaveFields&) const = default;
+};
+
+struct SaveData : SaveFields {
+  std::vector<SavedSprite> sprites = std::vector<SavedSprite>(kSavedSprites);
+  // Variables below the border.
+  std::vector<int32_t> num;
+  std::vector<std::string> str;
+  std::vector<int32_t> array_data;  // every declared array's elements, in declaration order
+  std::vector<SavedScaled> scaled = std::vector<SavedScaled>(kSavedScaled);
   // Lookback and position.
   std::vector<std::string> pages, tags;
   int32_t lines = 0, colons = 0;
   bool has_position = false;  // the file reached the position fields
   // `savegame2`'s string, when the file ends with one.
   std::string user_string;
+
+  bool operator==(const SaveData&) const = default;
 };
 
 // The fixed part (the snapshot of a save point).

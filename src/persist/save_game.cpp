@@ -24,14 +24,24 @@ namespace {
 const char* const kDamagedTitle = "エラー";
 const char* const kDamagedText = "存档数据已损坏。";
 
-// Blocks S to U, appended by the first save from a snapshot.
-void finalise_snapshot(Engine& e) {
-  SaveState& s = e.persist.saves;
-  if (s.finalised) return;
+// The lookback and the position of the last save point as they are now.
+std::string fresh_tail(Engine& e) {
   SaveData tail;
-  capture_tail(e, s.point_pos, tail);
-  encode_snapshot_tail(tail, s.snapshot);
-  s.finalised = true;
+  capture_tail(e, e.persist.saves.point->pos, tail);
+  std::string bytes;
+  encode_snapshot_tail(tail, bytes);
+  return bytes;
+}
+
+// The saved game a save writes: the last point with the lookback the first save from it appended.
+std::string game_to_save(Engine& e) {
+  SaveState& s = e.persist.saves;
+  const SavePointRef point = current_save_point(e);
+  if (!s.finalised) {
+    s.tail = fresh_tail(e);
+    s.finalised = true;
+  }
+  return encode_save_point(*point) + s.tail;
 }
 
 bool write_slot_files(Engine& e, int32_t slot, std::string_view bytes) {
@@ -55,20 +65,23 @@ void refuse_damaged(Engine& e) { e.platform.message_box(kDamagedTitle, kDamagedT
 
 void take_save_point(Engine& e) {
   SaveState& s = e.persist.saves;
-  s.point_pos = e.script.pos;
+  s.point = capture_save_point(e, e.script.pos, s.point.get());
+  for (ArrayVar& a : e.vars.arrays) a.data.clear_marks();
   s.finalised = false;
+  s.tail.clear();
   s.point_due = false;
-  s.has_point = true;
-  // The arrays (up to millions of elements) go from the engine's storage into the snapshot in one
-  // copy each, between the fields before and after them.
-  std::string rest;
-  s.snapshot.clear();
-  encode_snapshot_around_arrays(capture_state(e, false), s.snapshot, rest);
-  size_t elements = 0;
-  for (const ArrayVar& a : e.vars.arrays) elements += a.data.size();
-  s.snapshot.reserve(s.snapshot.size() + elements * 4 + rest.size());
-  for (const ArrayVar& a : e.vars.arrays) append_i32s(s.snapshot, a.data.data(), a.data.size());
-  s.snapshot += rest;
+}
+
+SavePointRef current_save_point(Engine& e) {
+  SaveState& s = e.persist.saves;
+  if (s.point_due || !s.point) take_save_point(e);
+  return s.point;
+}
+
+std::string save_point_tail(Engine& e) {
+  const SaveState& s = e.persist.saves;
+  current_save_point(e);
+  return s.finalised ? s.tail : fresh_tail(e);
 }
 
 void note_save_point(Engine& e, bool element_can_wait) {
@@ -77,20 +90,14 @@ void note_save_point(Engine& e, bool element_can_wait) {
 }
 
 bool save_game(Engine& e, int32_t slot) {
-  SaveState& s = e.persist.saves;
-  if (s.point_due || !s.has_point) take_save_point(e);
-  finalise_snapshot(e);
-  const bool ok = write_slot_files(e, slot, s.snapshot);
+  const bool ok = write_slot_files(e, slot, game_to_save(e));
   e.script.result_value = ok ? 0 : 1;
   return ok;
 }
 
 bool save_game_with_string(Engine& e, int32_t slot, std::string_view text) {
-  SaveState& s = e.persist.saves;
-  if (s.point_due || !s.has_point) take_save_point(e);
-  finalise_snapshot(e);
   // The string goes into the same single write, so the file never lacks it after a crash.
-  std::string bytes = s.snapshot;
+  std::string bytes = game_to_save(e);
   bytes += '"';
   bytes += text;
   bytes += "\"*";
@@ -100,8 +107,6 @@ bool save_game_with_string(Engine& e, int32_t slot, std::string_view text) {
 }
 
 bool load_game(Engine& e, int32_t slot) {
-  SaveState& s = e.persist.saves;
-  s.finalised = false;
   const std::string path = save_path(e, save_file_name(slot));
   std::string bytes;
   struct stat st {};
@@ -115,8 +120,8 @@ bool load_game(Engine& e, int32_t slot) {
 
 bool load_game_bytes(Engine& e, const std::string& bytes, int32_t slot) {
   SaveState& s = e.persist.saves;
-  s.finalised = false;
-  // Everything is read and checked before anything changes, so a refused file leaves the game as it was.
+  // Everything is read and checked before anything changes, so a refused file leaves the game as it
+  // was (its save point too: a save after a refused load writes what it would have written before).
   SaveData d = decode_save(bytes, e.vars.border, declared_array_sizes(e));
   const int32_t pos = d.has_position ? find_saved_position(e, d.lines, d.colons) : -1;
   if ((d.version != 0 && d.version != 1) || d.stack.size() > size_t(kCallStackSize) || pos < 0) {
@@ -148,14 +153,8 @@ bool load_game_bytes(Engine& e, const std::string& bytes, int32_t slot) {
 }
 
 std::string save_point_bytes(Engine& e) {
-  SaveState& s = e.persist.saves;
-  if (s.point_due || !s.has_point) take_save_point(e);
-  if (s.finalised) return s.snapshot;  // a save already appended the tail
-  std::string bytes = s.snapshot;
-  SaveData tail;
-  capture_tail(e, s.point_pos, tail);
-  encode_snapshot_tail(tail, bytes);
-  return bytes;
+  const SavePointRef point = current_save_point(e);
+  return encode_save_point(*point) + save_point_tail(e);
 }
 
 bool restore_save_point(Engine& e, std::string_view bytes) {

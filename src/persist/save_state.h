@@ -2,12 +2,15 @@
 // folder, the save commands' flags, the read history and the switches of the global files.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "persist/atomic_file.h"
 
 namespace kv {
+
+struct SavePoint;
 
 constexpr int32_t kErrorSaveSlot = 999;
 
@@ -24,16 +27,15 @@ struct EnvData {
 };
 
 struct SaveState {
-  // The snapshot of the last save point (its fixed part; the lookback and the position are appended
-  // by the first save after it was taken) and the script position it was taken at.
-  std::string snapshot;
-  int32_t point_pos = 0;
+  // The last save point, and the lookback and position part of a saved game that the first save
+  // after it was taken appended (later saves from the same point write the same).
+  std::shared_ptr<const SavePoint> point;
+  std::string tail;
   bool finalised = false;
   // Some elements before which a save point falls cannot change what the snapshot holds in a way
   // the next element's save point would not also hold; the run loop then only marks it as due, and
   // a save taken meanwhile (an error save) serialises the state first.
   bool point_due = false;
-  bool has_point = false;  // a save point was taken in this run
 
   std::string save_dir;    // `savedir`, as the script gave it (no trailing '\'); empty: none
   bool error_save = false; // `errorsave`

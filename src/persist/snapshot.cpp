@@ -87,9 +87,15 @@ void restore_background(Engine& e, const std::string& name, int32_t slot) {
   Surface pic;
   load_image(e, pic, name, MissingImage::Blank);
   pic.trans_mode = kTransCopy;
+  const int32_t cw = pic.cell_width();
+  // A picture of the screen's size is the background itself, as the background command keeps it.
+  if (!pic.empty() && pic.bits == 24 && cw == w && pic.width == w && pic.height == h) {
+    g.background = std::move(pic);
+    g.background.name = name;
+    return;
+  }
   g.background.create_blank(w, h);
   // A picture of another size is centred on black, as the background command shows it.
-  const int32_t cw = pic.cell_width();
   if (!pic.empty() && pic.bits == 24)
     copy_rect(pic, 0, 0, g.background, w / 2 - cw / 2, h / 2 - pic.height / 2, cw, pic.height);
   else if (!pic.empty())
@@ -106,8 +112,7 @@ std::vector<size_t> declared_array_sizes(const Engine& e) {
   return sizes;
 }
 
-SaveData capture_state(Engine& e, bool with_arrays) {
-  SaveData d;
+void capture_fields(const Engine& e, SaveFields& d) {
   const TextState& t = e.text;
   const GraphicsState& g = e.graphics;
   d.version = 1;
@@ -140,19 +145,6 @@ SaveData capture_state(Engine& e, bool with_arrays) {
     d.standing_cell[k] = p.surface.current_cell;
     d.standing_alpha[k] = alpha_of(p.surface);
   }
-  for (size_t n = 0; n < kSpriteCount; ++n) {
-    const Sprite& s = g.sprites[n];
-    SavedSprite& o = d.sprites[n];
-    if (s.spec != kBacklogSprite) o.name = s.spec;
-    o.x = s.x;
-    o.y = s.y;
-    o.visible = s.visible;
-    o.cell = s.surface.current_cell;
-    o.alpha = alpha_of(s.surface);
-  }
-  const int32_t border = std::clamp(e.vars.border, 0, int32_t(kVarCount));
-  d.num.assign(e.vars.num.begin(), e.vars.num.begin() + border);
-  d.str.assign(e.vars.str.begin(), e.vars.str.begin() + border);
   d.stack.assign(e.script.stack.begin(), e.script.stack.begin() + std::clamp(e.script.depth, 0, kCallStackSize));
   d.mono_on = g.monochrome;
   d.mono_b = g.tint_b;
@@ -171,8 +163,6 @@ SaveData capture_state(Engine& e, bool with_arrays) {
   d.sprites_hidden = g.sprites_hidden;
   d.lookback_recording = t.lookback.recording;
   d.button_image = e.text.btn.image_name;
-  if (with_arrays)
-    for (const ArrayVar& a : e.vars.arrays) d.array_data.insert(d.array_data.end(), a.data.begin(), a.data.end());
   d.effect_speed = g.effect_speed;
   d.erase_mode2 = 0;
   d.ruby_on = t.ruby_on;
@@ -180,24 +170,36 @@ SaveData capture_state(Engine& e, bool with_arrays) {
   d.ruby_h = t.ruby_h;
   d.ruby_face = t.ruby_face;
   d.ruby_on2 = t.ruby_on_when_used;
-  for (size_t n = 0; n < kScaledSpriteCount; ++n) {
-    const ScaledSprite& s = g.scaled[n];
-    SavedScaled& o = d.scaled[n];
-    o.name = s.spec;
-    o.cx = s.x;
-    o.cy = s.y;
-    o.scale_x = s.scale_x;
-    o.scale_y = s.scale_y;
-    o.rotation = s.rotation;
-    o.visible = s.visible;
-    o.alpha = alpha_of(s.surface);
-    o.additive = s.additive;
-  }
   const int32_t tag_pending = !t.lookback.tag.empty();
   d.flags = {tag_pending, e.script.text_hook_done, t.lookback.committed, tag_pending, g.sprites_hidden,
              g.scaled_hidden};
-  return d;
 }
+
+void capture_sprite(const Engine& e, size_t n, SavedSprite& o) {
+  const Sprite& s = e.graphics.sprites[n];
+  if (s.spec != kBacklogSprite) o.name = s.spec;
+  else o.name.clear();
+  o.x = s.x;
+  o.y = s.y;
+  o.visible = s.visible;
+  o.cell = s.surface.current_cell;
+  o.alpha = alpha_of(s.surface);
+}
+
+void capture_scaled(const Engine& e, size_t n, SavedScaled& o) {
+  const ScaledSprite& s = e.graphics.scaled[n];
+  o.name = s.spec;
+  o.cx = s.x;
+  o.cy = s.y;
+  o.scale_x = s.scale_x;
+  o.scale_y = s.scale_y;
+  o.rotation = s.rotation;
+  o.visible = s.visible;
+  o.alpha = alpha_of(s.surface);
+  o.additive = s.additive;
+}
+
+size_t saved_var_count(const Engine& e) { return size_t(std::clamp(e.vars.border, 0, int32_t(kVarCount))); }
 
 void capture_tail(Engine& e, int32_t pos, SaveData& d) {
   const LookbackLog& l = e.text.lookback;
@@ -268,7 +270,11 @@ void apply_state(Engine& e, const SaveData& d, int32_t slot) {
   }
   size_t at = 0;
   for (ArrayVar& a : e.vars.arrays) {
-    for (int32_t& v : a.data) v = at < d.array_data.size() ? d.array_data[at++] : 0;
+    const size_t n = a.data.size(), have = std::min(n, d.array_data.size() - at);
+    int32_t* out = a.data.data();
+    std::copy_n(d.array_data.begin() + ptrdiff_t(at), have, out);
+    std::fill(out + have, out + n, 0);
+    at += have;
   }
   e.script.depth = int32_t(std::min(d.stack.size(), size_t(kCallStackSize)));
   std::copy(d.stack.begin(), d.stack.begin() + e.script.depth, e.script.stack.begin());

@@ -1,5 +1,6 @@
 // Taking the state of the engine into a saved game's fields and putting it back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,9 +10,14 @@ namespace kv {
 
 struct Engine;
 
-// The snapshot fields of the running game (everything but the lookback and the position); the
-// arrays' elements only when `with_arrays` is set.
-SaveData capture_state(Engine& e, bool with_arrays = true);
+// The fields of the running game that a save point copies whole (all but the sprites, the
+// variables, the arrays, the rotated sprites, the lookback and the position).
+void capture_fields(const Engine& e, SaveFields& d);
+// Sprite n and rotated sprite n as a saved game holds them.
+void capture_sprite(const Engine& e, size_t n, SavedSprite& o);
+void capture_scaled(const Engine& e, size_t n, SavedScaled& o);
+// The variables a saved game holds: those below the border.
+size_t saved_var_count(const Engine& e);
 // The lookback pages and tags, and the position as line ends before it and ':' bytes from its line's
 // start up to it (the byte at the position included).
 void capture_tail(Engine& e, int32_t pos, SaveData& d);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,25 @@ enum class PlayerWait : uint8_t { None, Click, Selection, Button };
 // must happen where the wait can end cleanly.
 enum class PlayerRequest : uint8_t { None, QuickLoad, Rollback, Forward, HideWindow };
 
-// One page top kept for rollback: the save point there (to tell pages apart) and the complete saved
-// game made from it.
+struct SavePoint;
+
+// One page top kept for rollback: the save point there (to tell pages apart; after going back to the
+// page, the one the load took), the point to go back to with the lookback and position part of its
+// saved game, and the memory the page holds beyond the page before it.
 struct RollbackPage {
-  int32_t pos = 0;
-  std::string point;
-  std::string game;
+  std::shared_ptr<const SavePoint> point;
+  std::shared_ptr<const SavePoint> game;
+  std::string tail;
+  size_t memory = 0;
 };
 
 struct RollbackState {
   std::deque<RollbackPage> pages;
   size_t current = 0;  // the page shown now (valid when pages is not empty)
+  // The pages hold at most this much memory together (they share what did not change between them,
+  // so only a game that rewrites large arrays on every page reaches it); the oldest go first, the
+  // page shown and the one before it always stay.
+  size_t memory_limit = size_t(256) << 20;
 };
 
 // What the window draws over the game picture, and where it drew it last.

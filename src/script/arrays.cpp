@@ -64,6 +64,22 @@ int32_t& array_element(Engine& e, const ArrayRef& r) {
   return a.data[checked_offset(e, a, r, r.count)];
 }
 
+int32_t array_value(Engine& e, const ArrayRef& r) {
+  const ArrayVar& a = declared(e, r.number);
+  if (r.count != a.dims) script_error(e, "エラー", "配列の添字指定が間違っています。");
+  return a.data[checked_offset(e, a, r, r.count)];
+}
+
+void note_array_write(Engine& e, const int32_t* element) {
+  for (ArrayVar& a : e.vars.arrays) {
+    const ArrayElements& v = a.data;
+    if (element >= v.begin() && element < v.end()) {
+      a.data.mark_written(size_t(element - v.begin()));
+      return;
+    }
+  }
+}
+
 ArrayVar& array_row(Engine& e, const ArrayRef& r, size_t* first) {
   ArrayVar& a = declared(e, r.number);
   if (r.count != a.dims - 1) script_error(e, "エラー", "配列の添字指定が間違っています。");

@@ -181,7 +181,7 @@ namespace {
     case '?': {
       ReaderDepth depth(e);
       ArrayRef r = read_array_ref(e);
-      int32_t v = array_element(e, r);
+      int32_t v = array_value(e, r);
       if (debug_window_open(e))
         trace_variable(e, "配列変数?" + std::to_string(r.number) + "へアクセス：値" + std::to_string(v));
       return v;
@@ -302,6 +302,7 @@ int32_t read_str_target(Engine& e, std::string_view title, std::string_view mess
 
 void set_num_var(Engine& e, const NumVarRef& ref, int32_t value) {
   *ref.slot = value;
+  if (ref.var < 0) note_array_write(e, ref.slot);
   // Array elements have no bounds; a variable store applies the bounds of every variable.
   if (ref.var >= 0) apply_bounds(e);
 }

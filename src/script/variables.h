@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/array_elements.h"
+
 namespace kv {
 
 // Numeric and string variables are numbered 0 … 65535. Long scripts use numbers above 4095; the files
@@ -28,7 +30,7 @@ struct ArrayVar {
   int32_t number = 0;  // written ?number
   int dims = 0;        // 1 … 19
   std::array<int32_t, kMaxArrayDims> largest{};  // the largest index of each dimension
-  std::vector<int32_t> data;                     // row-major: the last index varies fastest
+  ArrayElements data;                            // row-major: the last index varies fastest
 };
 
 // Name lookup by string_view without building a std::string.

@@ -74,6 +74,7 @@ struct SoundSaveFields {
   int32_t music_save = 0;   // music-save flag
   std::string stream_file;  // empty when the music-save flag is 0 or mp3-voice mode is on
   std::string intro_file, loop_file;  // two-part music
+  bool operator==(const SoundSaveFields&) const = default;
 };
 SoundSaveFields sound_save_fields(const Engine& e);
 // Before a load: every sound stopped with fade times suppressed.
