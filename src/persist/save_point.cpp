@@ -133,6 +133,9 @@ SaveData save_data_of(const SavePoint& p) {
   n = 0;
   for (const auto& b : p.scaled)
     for (const SavedScaled& r : *b) d.scaled[n++] = r;
+  const size_t vars = p.vars.empty() ? 0 : (p.vars.size() - 1) * kRecordsPerBlock + p.vars.back()->size();
+  d.num.reserve(vars);
+  d.str.reserve(vars);
   for (const auto& b : p.vars)
     for (const SavedVar& r : *b) {
       d.num.push_back(r.num);

@@ -74,6 +74,17 @@ TEST(SaveLoad, SaveTwiceAtOnePageGivesTheSameFileAndALaterPageDiffers) {
   EXPECT_EQ(d3.pages.size(), d1.pages.size() + 1);
 }
 
+TEST(SaveLoad, ALoadThatFindsNoFileLeavesTheNextSaveAsItWas) {
+  const std::string script =
+      game_body("textspeed 0\nmov %1,5\n" + A + "@\nsavegame 1\nloadgame 7\nsavegame 2\n");
+  RunOptions o;
+  o.autoclick_ms = 100;
+  const RunResult r = run_script(script, o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_FALSE(file_of(r, "save1.dat").empty());
+  EXPECT_EQ(file_of(r, "save1.dat"), file_of(r, "save2.dat"));
+}
+
 TEST(SaveLoad, SaveoffKeepsTheEarlierSavePoint) {
   // With saving off, a save returns to the page where `saveoff` was given.
   for (bool off : {false, true}) {
