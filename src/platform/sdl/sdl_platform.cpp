@@ -243,9 +243,16 @@ class SdlPlatform final : public Platform {
     if (!modal_ && ui_ && ui_->dialog_drawn()) render();
     SDL_Event e;
     bool ui_event = false;
+    SdlUi::MenuAccess menu{bar_space() > 0 || (fullscreen_ && menu_bar_.visible), game_f10_, game_alt_};
     while (SDL_PollEvent(&e)) {
-      bool to_ui = ui_ && ui_->process_event(e, bar_space() > 0 || (fullscreen_ && menu_bar_.visible));
+      bool to_ui = ui_ && ui_->process_event(e, menu);
       ui_event = ui_event || to_ui;
+      // A key released while the interface has the keyboard is up for the game as well: a key state
+      // left down (Alt after it opened the menu walk) would read as held until pressed again.
+      if (e.type == SDL_KEYUP && (to_ui || modal_)) {
+        Key k = key_from_sdl(e.key.keysym.sym);
+        if (k != Key::None) set_key(k, false);
+      }
       // The close box: one request, one question. While a modal dialog or box is open the window
       // is not closed under it (the owner of a modal box takes no commands). SDL's own quit event
       // is not used: it would repeat the close request, and the terminating signals that raise it

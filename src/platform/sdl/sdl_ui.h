@@ -28,7 +28,13 @@ class SdlUi {
   int debug_height() const { return int(12.5f * float(bar_height_)); }
 
   // Hands an event to the interface; true when the interface takes it (the game does not see it).
-  bool process_event(const SDL_Event& e, bool bar_shown);
+  // `game_f10` and `game_alt`: the game reads that key itself, so it never starts the menu walk.
+  struct MenuAccess {
+    bool bar_shown = false;
+    bool game_f10 = false;
+    bool game_alt = false;
+  };
+  bool process_event(const SDL_Event& e, const MenuAccess& menu);
   // Whether the interface needs frames of its own (an open menu, a text field, the debug window).
   bool busy() const;
   // Whether the last frame drew a modal dialog.
@@ -56,7 +62,7 @@ class SdlUi {
  private:
   void draw_menu(const std::vector<MenuItem>& items, bool enabled, Result& r, size_t depth);
   void mark_item();
-  bool menu_key(const SDL_Event& e, bool bar_shown);
+  bool menu_key(const SDL_Event& e, const MenuAccess& menu);
   void walk_menu(const std::vector<MenuItem>& top, Result& r);
   void close_menus();
   DialogEvent draw_dialog(DialogView& v);
