@@ -79,16 +79,18 @@ class SdlPlatform final : public Platform {
       std::fprintf(stderr, "kalvoret: cannot create the window: %s\n", SDL_GetError());
       return;
     }
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    const float scale = display_scale(display);
+    ui_ = std::make_unique<SdlUi>();
+    ui_->start_fonts(scale);
     // No vertical sync: a present must never hold the script up until the display's next refresh.
     // The frame clock below keeps the window to one frame per refresh instead.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     SDL_DisplayMode mode{};
-    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     frame_period_us_ = 1000000 / uint64_t(std::clamp(hz, 24, 360));
-    ui_ = std::make_unique<SdlUi>();
-    ui_->init(window_, renderer_, display_scale(display));
+    ui_->init(window_, renderer_, scale);
     make_texture(w, h);
     choose_zoom();
     fit_window();

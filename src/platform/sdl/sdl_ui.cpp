@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/sdl/ui_font.h"
 
@@ -36,18 +37,39 @@ std::string value_format(const DialogSlider& s) {
 }  // namespace
 
 SdlUi::~SdlUi() {
+  fonts_ready();
   if (!ready_) return;
   ImGui_ImplSDLRenderer_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
 }
 
+// Finding the CJK face through fontconfig and rasterising its few thousand glyphs takes a good part
+// of start-up; it runs on a worker while the renderer, the script and the definition block come up.
+void SdlUi::start_fonts(float scale) {
+  if (fonts_ || font_job_.joinable()) return;
+  fonts_ = std::make_unique<ImFontAtlas>();
+  ImFontAtlas* atlas = fonts_.get();
+  const float size = kFontSize * scale;
+  font_job_ = std::thread([atlas, size] {
+    add_interface_font(*atlas, size);
+    atlas->Build();
+  });
+}
+
+// The first frame draws with the atlas: it waits for the worker.
+void SdlUi::fonts_ready() {
+  if (font_job_.joinable()) font_job_.join();
+}
+
 bool SdlUi::init(SDL_Window* window, SDL_Renderer* renderer, float scale) {
   if (ready_ || !window || !renderer) return ready_;
   renderer_ = renderer;
   scale_ = scale;
+  start_fonts(scale_);
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  // The context draws with the atlas the worker builds (it stays ours: the context does not free it).
+  ImGui::CreateContext(fonts_.get());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini in the game folder
   io.LogFilename = nullptr;
@@ -56,16 +78,13 @@ bool SdlUi::init(SDL_Window* window, SDL_Renderer* renderer, float scale) {
   style.WindowRounding = 2;
   style.FrameBorderSize = 1;
   style.ScaleAllSizes(scale_);
-  add_interface_font(*io.Fonts, kFontSize * scale_);
-  // The atlas is built now so the face's size is known before the first frame: the window is sized
-  // for the bar before anything is drawn.
-  io.Fonts->Build();
   ImGui_ImplSDL2_InitForSDLRenderer(window);
   ImGui_ImplSDLRenderer_Init(renderer);
   // The main menu bar's height: one framed line, plus whatever the safe-area padding adds over the
   // frame padding.
   float safe = std::max(style.DisplaySafeAreaPadding.y - style.FramePadding.y, 0.0f);
-  bar_height_ = int(io.Fonts->Fonts[0]->FontSize + style.FramePadding.y * 2 + safe);
+  // The face's size is the one asked for, so the window is sized for the bar before the atlas is ready.
+  bar_height_ = int(kFontSize * scale_ + style.FramePadding.y * 2 + safe);
   ready_ = true;
   return true;
 }
@@ -536,6 +555,7 @@ SdlUi::Result SdlUi::draw(const Frame& f) {
     return r;
   }
   if (f.field_open && !want_text_) field_focus_ = true;
+  fonts_ready();
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   {

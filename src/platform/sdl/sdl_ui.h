@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui_types.h"
@@ -19,6 +21,9 @@ class SdlUi {
   SdlUi(const SdlUi&) = delete;
   SdlUi& operator=(const SdlUi&) = delete;
 
+  // Starts finding and rasterising the interface's face on a worker thread (init does it when not
+  // done before): called before the renderer is made, the two overlap.
+  void start_fonts(float scale);
   // `scale` is the display's scale factor: the face and every size grow with it.
   bool init(SDL_Window* window, SDL_Renderer* renderer, float scale = 1.0f);
   bool ready() const { return ready_; }
@@ -75,7 +80,11 @@ class SdlUi {
   // Records the current window's rectangle as taking the pointer.
   void note_window();
 
+  void fonts_ready();
+
   SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<ImFontAtlas> fonts_;  // the interface's face, built by font_job_
+  std::thread font_job_;
   bool ready_ = false;
   float scale_ = 1.0f;
   int bar_height_ = 0;
