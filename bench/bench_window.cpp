@@ -37,7 +37,9 @@ std::string make_game() {
   fs::create_directories(dir);
   std::ofstream f(dir / "0.txt", std::ios::binary);
   // %9 marks the sections for the probe: 1 started, 2 the page, 3 skip mode, 4 the fade, 5 done.
-  f << "*define\ngame\n*start\nmov %9,1\n"
+  // `effectblank 0`: the pause a game keeps after every effect (30 ms unless set) is no part of the
+  // fade's own time.
+  f << "*define\neffectblank 0\ngame\n*start\nmov %9,1\n"
        "setwindow 8,16,25,10,22,22,2,4,10,0,0,#999999,0,0,639,479\n"
        "wait 300\nmov %9,2\nresettimer\n"
     << page() << "\ngettimer %0\ntextclear\n"

@@ -35,6 +35,17 @@ DialogSlider speed_slider(const char* label, int32_t lo, int32_t hi, int32_t val
   return s;
 }
 
+// The speed dialogs' units in the game's language: Chinese for code page 936, else Japanese (the
+// language of the dialogs' other texts).
+struct SpeedUnits {
+  const char* per_character;
+  const char* per_page;
+};
+SpeedUnits speed_units(const Engine& e) {
+  if (e.codepage.number == 936) return {"毫秒/字", "毫秒/页"};
+  return {"ミリ秒/文字", "ミリ秒/ページ"};
+}
+
 // A settings dialog of one slider under its title.
 DialogView one_slider_view(const char* title, const DialogSlider& slider) {
   DialogView view;
@@ -103,6 +114,7 @@ DialogView text_speed_dialog_view(Engine& e) {
   if (lo == 0 && hi == 0) hi = 100;  // the range until `settextspeed` sets one
   int32_t current = effective_text_speed(e);
   DialogSlider s = speed_slider("表示速度", lo, hi, current);
+  s.unit = speed_units(e).per_character;
   s.value = std::clamp(current, s.min, s.max);
   if (s.value != current) t.win.speed = s.value;  // a speed outside the range is brought into it at once
   return one_slider_view("文字表示設定", s);
@@ -121,6 +133,9 @@ void run_text_speed_dialog(Engine& e) {
 DialogView auto_speed_dialog_view(Engine& e) {
   TextState& t = e.text;
   DialogSlider s = speed_slider("オートモード速度", t.auto_slider_min, t.auto_slider_max, t.auto_time);
+  // A fixed wait per page; a negative time is a wait per character of the page's last line.
+  s.unit = speed_units(e).per_page;
+  s.negative_unit = speed_units(e).per_character;
   if (s.min == s.max) {
     // No range (a game without `automode_time2`): the bar can only show the wait, never move it;
     // pulling the wait into the empty range would flip every page at once in automatic mode.

@@ -10,6 +10,7 @@ namespace kv {
 namespace {
 
 bool handle_one(Engine& e) {
+  e.platform.set_game_keys(e.app.input.getfunction_mode, e.app.ctrlalt);
   e.platform.poll();
   if (e.platform.exit_due()) request_exit(e, 0);
   // A background movie plays on in every wait.

@@ -91,6 +91,12 @@ class Platform {
   void take_backend_events() { poll_backend(); }
   MessageQueue& queue() { return queue_; }
   bool key_down(Key k) const;
+  // Keys the game reads itself, which the window's menu bar must leave alone: F10 while `getfunction`
+  // is on (button waits return it), Alt while it is part of the skip key (`ctrlalt`).
+  void set_game_keys(bool f10, bool alt) {
+    game_f10_ = f10;
+    game_alt_ = alt;
+  }
   // Last known pointer position in game pixels.
   int mouse_x() const { return mouse_x_; }
   int mouse_y() const { return mouse_y_; }
@@ -189,6 +195,7 @@ class Platform {
   DebugView* debug_view_ = nullptr;
   std::array<bool, size_t(Key::Count)> keys_{};
   int mouse_x_ = 0, mouse_y_ = 0;
+  bool game_f10_ = false, game_alt_ = false;  // set_game_keys
   std::vector<std::string> answers_;
   std::vector<std::string> boxes_;
   bool quit_requested_ = false;  // a scripted `quit`: the close confirmation is answered yes

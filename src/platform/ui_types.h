@@ -25,6 +25,8 @@ struct MenuBar {
 struct DialogSlider {
   std::string label;
   std::string low_label, high_label;  // texts at the minimum's and the maximum's end
+  // The value's unit, shown after the number ("ミリ秒/文字"); below zero `negative_unit` when set.
+  std::string unit, negative_unit;
   int32_t min = 0, max = 100, value = 0;
   bool enabled = true;
   bool vertical = false;

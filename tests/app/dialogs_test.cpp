@@ -48,6 +48,31 @@ TEST(SettingsDialogs, TextSpeedDialogViewShowsTheRange) {
   EXPECT_EQ(v.sliders[0].high_label, "遅い");
 }
 
+TEST(SettingsDialogs, SpeedDialogsNameTheirUnitInTheGamesLanguage) {
+  struct Case {
+    int codepage;
+    const char *per_character, *per_page;
+  } cases[] = {
+      {932, "ミリ秒/文字", "ミリ秒/ページ"},
+      {936, "毫秒/字", "毫秒/页"},
+      {kUtf8CodePage, "ミリ秒/文字", "ミリ秒/ページ"},  // the dialogs' own language
+  };
+  for (const auto& c : cases) {
+    RunOptions o;
+    o.codepage = c.codepage;
+    auto r = run_script("*define\nautomode_time2 100,500,3000\ngame\n*start\nend\n", o);
+    ASSERT_TRUE(r.ok()) << describe(r);
+    platform::DialogView text = text_speed_dialog_view(*r.engine);
+    platform::DialogView autos = auto_speed_dialog_view(*r.engine);
+    ASSERT_EQ(text.sliders.size(), 1u);
+    ASSERT_EQ(autos.sliders.size(), 1u);
+    EXPECT_EQ(text.sliders[0].unit, c.per_character) << c.codepage;
+    // The auto-mode time is a wait per page; a negative one counts per character.
+    EXPECT_EQ(autos.sliders[0].unit, c.per_page) << c.codepage;
+    EXPECT_EQ(autos.sliders[0].negative_unit, c.per_character) << c.codepage;
+  }
+}
+
 TEST(SettingsDialogs, AutoSpeedDialogStoresTheAutoModeTime) {
   struct Case {
     std::string define, input;

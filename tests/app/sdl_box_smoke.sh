@@ -10,7 +10,9 @@
 #  5. SIGTERM ends the game without a question, through the exit sequence (status 0, the global
 #     variables written, the temporary folder removed);
 #  6. F10 and Enter choose a menu item with the keyboard, Escape closes an open menu;
-#  7. a slider of the volume dialog follows a drag made with xdotool.
+#  7. a slider of the volume dialog follows a drag made with xdotool;
+#  8. keys the game reads itself are the game's: Alt alone in a Ctrl+Alt skip key (`ctrlalt`) does not
+#     start the menu walk, and F10 after `getfunction` reaches the button wait (result -30).
 # Every wait polls with a generous limit: the engine may start slowly on a loaded machine.
 set -eu
 bin=$1
@@ -134,6 +136,16 @@ if %1 < 60 goto *moved
 goto *idle
 *moved
 filecreate "moved"
+ctrlalt
+click
+btndef clear
+getfunction
+filecreate "btnready"
+btnwait %5
+itoa $5,%5
+mov $6,"btn"
+add $6,$5
+filecreate $6
 *rest
 wait 100
 goto *rest
@@ -174,6 +186,25 @@ sleep 0.3
 xdotool key Escape
 poll 30 '[ -e "$out/menugame/moved" ]' || fail "the voice bar did not follow the drag"
 echo "the slider followed the drag"
+
+# 8. Alt alone then Enter: with Alt part of the skip key the walk does not start, so Enter is the
+#    game's (it ends the click wait) instead of choosing the bar's first item.
+poll 30 dialog_gone || fail "the volume dialog stays open"
+sleep 0.5
+xdotool key alt
+sleep 0.4
+xdotool key Return
+poll 30 '[ -e "$out/menugame/btnready" ]' || fail "Enter after Alt did not reach the game"
+dialog_gone || fail "Alt started the menu walk although the game's skip key uses it"
+echo "Alt stayed the game's"
+# F10 held for a moment, as a player presses it: the button wait returns -30 and no menu opens.
+sleep 0.5
+xdotool keydown F10
+sleep 0.3
+xdotool keyup F10
+poll 30 '[ -e "$out/menugame/btn-30" ]' || { ls "$out/menugame"; fail "F10 did not reach the button wait"; }
+dialog_gone || fail "F10 opened something"
+echo "F10 reached the button wait"
 kill -TERM "$pid"
 wait "$pid" || true
 pid=""

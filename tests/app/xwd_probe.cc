@@ -1,6 +1,7 @@
 // Reads an X11 window dump (xwd) and prints what the real-window tests check: the picture's size,
 // the colour of given pixels ("p X Y" prints "R G B"), and how many pixels of a rectangle are dark
-// ("d X0 Y0 X1 Y1", inclusive, prints the count), and how alike two lines of text are
+// ("d X0 Y0 X1 Y1", inclusive, prints the count), how many are near a colour ("k X0 Y0 X1 Y1 R G B T"),
+// and how alike two lines of text are
 // ("c X0 Y0 X1 Y1 U0 V0 U1 V1 N", prints the correlation x 1000 of the ink of N characters in each
 // rectangle: each line is found by its ink and cut into N cells, each cell into four quarters; the
 // ink is the difference from the rectangle's corner colour, so light-on-dark and dark-on-light text
@@ -77,6 +78,23 @@ int main(int argc, char** argv) {
         }
       std::printf("%ld\n", dark);
       i += 5;
+    } else if (!std::strcmp(argv[i], "k") && i + 8 < argc) {
+      // "k X0 Y0 X1 Y1 R G B T": how many pixels of the rectangle lie within T of the colour in each
+      // channel (a text colour the game uses for one kind of text only).
+      int x0 = std::atoi(argv[i + 1]), y0 = std::atoi(argv[i + 2]), x1 = std::atoi(argv[i + 3]),
+          y1 = std::atoi(argv[i + 4]);
+      int want[3] = {std::atoi(argv[i + 5]), std::atoi(argv[i + 6]), std::atoi(argv[i + 7])};
+      int t = std::atoi(argv[i + 8]);
+      long near = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          if (x < 0 || y < 0 || uint32_t(x) >= w || uint32_t(y) >= h) continue;
+          int c[3] = {0, 0, 0};
+          pixel(uint32_t(x), uint32_t(y), &c[0], &c[1], &c[2]);
+          near += std::abs(c[0] - want[0]) <= t && std::abs(c[1] - want[1]) <= t && std::abs(c[2] - want[2]) <= t;
+        }
+      std::printf("%ld\n", near);
+      i += 9;
     } else if (!std::strcmp(argv[i], "c") && i + 9 < argc) {
       int n = std::max(1, std::atoi(argv[i + 9]));
       auto lum = [&](int x, int y) {

@@ -79,16 +79,18 @@ class SdlPlatform final : public Platform {
       std::fprintf(stderr, "kalvoret: cannot create the window: %s\n", SDL_GetError());
       return;
     }
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    const float scale = display_scale(display);
+    ui_ = std::make_unique<SdlUi>();
+    ui_->start_fonts(scale);
     // No vertical sync: a present must never hold the script up until the display's next refresh.
     // The frame clock below keeps the window to one frame per refresh instead.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     SDL_DisplayMode mode{};
-    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     frame_period_us_ = 1000000 / uint64_t(std::clamp(hz, 24, 360));
-    ui_ = std::make_unique<SdlUi>();
-    ui_->init(window_, renderer_, display_scale(display));
+    ui_->init(window_, renderer_, scale);
     make_texture(w, h);
     choose_zoom();
     fit_window();
@@ -243,9 +245,16 @@ class SdlPlatform final : public Platform {
     if (!modal_ && ui_ && ui_->dialog_drawn()) render();
     SDL_Event e;
     bool ui_event = false;
+    SdlUi::MenuAccess menu{bar_space() > 0 || (fullscreen_ && menu_bar_.visible), game_f10_, game_alt_};
     while (SDL_PollEvent(&e)) {
-      bool to_ui = ui_ && ui_->process_event(e, bar_space() > 0 || (fullscreen_ && menu_bar_.visible));
+      bool to_ui = ui_ && ui_->process_event(e, menu);
       ui_event = ui_event || to_ui;
+      // A key released while the interface has the keyboard is up for the game as well: a key state
+      // left down (Alt after it opened the menu walk) would read as held until pressed again.
+      if (e.type == SDL_KEYUP && (to_ui || modal_)) {
+        Key k = key_from_sdl(e.key.keysym.sym);
+        if (k != Key::None) set_key(k, false);
+      }
       // The close box: one request, one question. While a modal dialog or box is open the window
       // is not closed under it (the owner of a modal box takes no commands). SDL's own quit event
       // is not used: it would repeat the close request, and the terminating signals that raise it

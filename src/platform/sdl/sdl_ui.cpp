@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <thread>
 
 #include "platform/sdl/ui_font.h"
 
@@ -18,21 +20,56 @@ constexpr float kFontSize = 16.0f;
 
 bool pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
+// The toolkit's number of a mouse button (left 0, right 1, middle 2); -1 for the others.
+int button_index(const SDL_MouseButtonEvent& b) {
+  return b.button == SDL_BUTTON_LEFT ? 0 : b.button == SDL_BUTTON_RIGHT ? 1 : b.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+}
+
+// The slider's number with its unit, as a format for the toolkit (a '%' in the unit is doubled).
+std::string value_format(const DialogSlider& s) {
+  const std::string& unit = s.value < 0 && !s.negative_unit.empty() ? s.negative_unit : s.unit;
+  std::string f = "%d";
+  if (!unit.empty()) f += ' ';
+  for (char c : unit) f += c == '%' ? std::string("%%") : std::string(1, c);
+  return f;
+}
+
 }  // namespace
 
 SdlUi::~SdlUi() {
+  fonts_ready();
   if (!ready_) return;
   ImGui_ImplSDLRenderer_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
 }
 
+// Finding the CJK face through fontconfig and rasterising its few thousand glyphs takes a good part
+// of start-up; it runs on a worker while the renderer, the script and the definition block come up.
+void SdlUi::start_fonts(float scale) {
+  if (fonts_ || font_job_.joinable()) return;
+  fonts_ = std::make_unique<ImFontAtlas>();
+  ImFontAtlas* atlas = fonts_.get();
+  const float size = kFontSize * scale;
+  font_job_ = std::thread([atlas, size] {
+    add_interface_font(*atlas, size);
+    atlas->Build();
+  });
+}
+
+// The first frame draws with the atlas: it waits for the worker.
+void SdlUi::fonts_ready() {
+  if (font_job_.joinable()) font_job_.join();
+}
+
 bool SdlUi::init(SDL_Window* window, SDL_Renderer* renderer, float scale) {
   if (ready_ || !window || !renderer) return ready_;
   renderer_ = renderer;
   scale_ = scale;
+  start_fonts(scale_);
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  // The context draws with the atlas the worker builds (it stays ours: the context does not free it).
+  ImGui::CreateContext(fonts_.get());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini in the game folder
   io.LogFilename = nullptr;
@@ -41,21 +78,19 @@ bool SdlUi::init(SDL_Window* window, SDL_Renderer* renderer, float scale) {
   style.WindowRounding = 2;
   style.FrameBorderSize = 1;
   style.ScaleAllSizes(scale_);
-  add_interface_font(*io.Fonts, kFontSize * scale_);
-  // The atlas is built now so the face's size is known before the first frame: the window is sized
-  // for the bar before anything is drawn.
-  io.Fonts->Build();
   ImGui_ImplSDL2_InitForSDLRenderer(window);
   ImGui_ImplSDLRenderer_Init(renderer);
   // The main menu bar's height: one framed line, plus whatever the safe-area padding adds over the
   // frame padding.
   float safe = std::max(style.DisplaySafeAreaPadding.y - style.FramePadding.y, 0.0f);
-  bar_height_ = int(io.Fonts->Fonts[0]->FontSize + style.FramePadding.y * 2 + safe);
+  // The face's size is the one asked for, so the window is sized for the bar before the atlas is ready.
+  bar_height_ = int(kFontSize * scale_ + style.FramePadding.y * 2 + safe);
   ready_ = true;
   return true;
 }
 
-bool SdlUi::process_event(const SDL_Event& e, bool bar_shown) {
+bool SdlUi::process_event(const SDL_Event& e, const MenuAccess& menu) {
+  const bool bar_shown = menu.bar_shown;
   if (!ready_) return false;
   // The interface sees keys only as held or not at each frame: a key pressed and released between
   // two frames (a quick tap, a typing tool) would never be seen. Its release waits for the frame
@@ -70,10 +105,17 @@ bool SdlUi::process_event(const SDL_Event& e, bool bar_shown) {
   }
   ImGui_ImplSDL2_ProcessEvent(&e);
   track_pointer(e);
-  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) return menu_key(e, bar_shown);
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) return menu_key(e, menu);
   switch (e.type) {
     case SDL_MOUSEMOTION: return over_ui(e.motion.x, e.motion.y, bar_shown);
-    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONDOWN: {
+      if (over_ui(e.button.x, e.button.y, bar_shown)) return true;
+      // A press the game takes is none of the interface's: kept as pressed, the next frame (drawn
+      // when the pointer reaches a button of the interface) would take it for a click there.
+      int b = button_index(e.button);
+      if (b >= 0) buttons_down_[b] = buttons_pressed_[b] = false;
+      return false;
+    }
     case SDL_MOUSEBUTTONUP: return over_ui(e.button.x, e.button.y, bar_shown);
     case SDL_MOUSEWHEEL: {
       int x = 0, y = 0;
@@ -87,15 +129,17 @@ bool SdlUi::process_event(const SDL_Event& e, bool bar_shown) {
 }
 
 // Keyboard access to the menu bar: F10, or Alt pressed and released alone, starts it; while it runs
-// (or a menu opened with the mouse is open) the keys are the menu's, not the game's.
-bool SdlUi::menu_key(const SDL_Event& e, bool bar_shown) {
+// (or a menu opened with the mouse is open) the keys are the menu's, not the game's. A key the game
+// reads itself (F10 after `getfunction`, Alt in a Ctrl+Alt skip key) is the game's and starts nothing.
+bool SdlUi::menu_key(const SDL_Event& e, const MenuAccess& menu) {
   SDL_Keycode k = e.key.keysym.sym;
   bool down = e.type == SDL_KEYDOWN;
   bool alt = k == SDLK_LALT || k == SDLK_RALT;
   bool taken = kb_active_ || popup_open_;
+  const bool bar_shown = menu.bar_shown;
   if (down && !e.key.repeat) {
-    alt_alone_ = alt && !(e.key.keysym.mod & ~(KMOD_LALT | KMOD_RALT | KMOD_NUM | KMOD_CAPS));
-    if (bar_shown && k == SDLK_F10) {
+    alt_alone_ = alt && !menu.game_alt && !(e.key.keysym.mod & ~(KMOD_LALT | KMOD_RALT | KMOD_NUM | KMOD_CAPS));
+    if (bar_shown && k == SDLK_F10 && !menu.game_f10) {
       menu_keys_.push_back(k);
       return true;
     }
@@ -225,8 +269,7 @@ void SdlUi::track_pointer(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       pointer_ = ImVec2(float(e.button.x), float(e.button.y));
       pointer_known_ = true;
-      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-              : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      int b = button_index(e.button);
       if (b < 0) break;
       buttons_down_[b] = e.type == SDL_MOUSEBUTTONDOWN;
       // A click shorter than a frame still counts as held for the frame that follows it.
@@ -331,7 +374,7 @@ DialogEvent SdlUi::draw_dialog(DialogView& v) {
             ImGui::TextUnformatted(s.low_label.c_str());
             ImGui::SameLine();
             ImGui::SetNextItemWidth(240 * scale_);
-            if (ImGui::SliderInt("##bar", &s.value, s.min, s.max)) ev = DialogEvent::Changed;
+            if (ImGui::SliderInt("##bar", &s.value, s.min, s.max, value_format(s).c_str())) ev = DialogEvent::Changed;
             ImGui::SameLine();
             ImGui::TextUnformatted(s.high_label.c_str());
           }
@@ -512,6 +555,7 @@ SdlUi::Result SdlUi::draw(const Frame& f) {
     return r;
   }
   if (f.field_open && !want_text_) field_focus_ = true;
+  fonts_ready();
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   {

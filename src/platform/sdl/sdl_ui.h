@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui_types.h"
@@ -19,6 +21,9 @@ class SdlUi {
   SdlUi(const SdlUi&) = delete;
   SdlUi& operator=(const SdlUi&) = delete;
 
+  // Starts finding and rasterising the interface's face on a worker thread (init does it when not
+  // done before): called before the renderer is made, the two overlap.
+  void start_fonts(float scale);
   // `scale` is the display's scale factor: the face and every size grow with it.
   bool init(SDL_Window* window, SDL_Renderer* renderer, float scale = 1.0f);
   bool ready() const { return ready_; }
@@ -28,7 +33,13 @@ class SdlUi {
   int debug_height() const { return int(12.5f * float(bar_height_)); }
 
   // Hands an event to the interface; true when the interface takes it (the game does not see it).
-  bool process_event(const SDL_Event& e, bool bar_shown);
+  // `game_f10` and `game_alt`: the game reads that key itself, so it never starts the menu walk.
+  struct MenuAccess {
+    bool bar_shown = false;
+    bool game_f10 = false;
+    bool game_alt = false;
+  };
+  bool process_event(const SDL_Event& e, const MenuAccess& menu);
   // Whether the interface needs frames of its own (an open menu, a text field, the debug window).
   bool busy() const;
   // Whether the last frame drew a modal dialog.
@@ -56,7 +67,7 @@ class SdlUi {
  private:
   void draw_menu(const std::vector<MenuItem>& items, bool enabled, Result& r, size_t depth);
   void mark_item();
-  bool menu_key(const SDL_Event& e, bool bar_shown);
+  bool menu_key(const SDL_Event& e, const MenuAccess& menu);
   void walk_menu(const std::vector<MenuItem>& top, Result& r);
   void close_menus();
   DialogEvent draw_dialog(DialogView& v);
@@ -69,7 +80,11 @@ class SdlUi {
   // Records the current window's rectangle as taking the pointer.
   void note_window();
 
+  void fonts_ready();
+
   SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<ImFontAtlas> fonts_;  // the interface's face, built by font_job_
+  std::thread font_job_;
   bool ready_ = false;
   float scale_ = 1.0f;
   int bar_height_ = 0;
