@@ -178,11 +178,12 @@ GamePicture load_game_picture(const std::string& file, int max_w, int max_h) {
   if (file.empty() || max_w <= 0 || max_h <= 0 || !load_bmp_file(loaded, file)) return out;
   const Surface s = to_24bit(loaded);
   if (s.empty() || s.width <= 0 || s.height <= 0) return out;
-  const double k = std::min({1.0, double(max_w) / s.width, double(max_h) / s.height});
+  const double k = std::min(double(max_w) / s.width, double(max_h) / s.height);
   out.width = std::max(1, int(s.width * k));
   out.height = std::max(1, int(s.height * k));
   out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
-  // Each picture pixel is the average of the screenshot's pixels it covers.
+  // Each picture pixel is the average of the screenshot's pixels it covers (the nearest one when the
+  // screenshot is smaller than the picture).
   for (int y = 0; y < out.height; ++y) {
     const int y0 = int(int64_t(y) * s.height / out.height), y1 = std::max(y0 + 1, int(int64_t(y + 1) * s.height / out.height));
     for (int x = 0; x < out.width; ++x) {

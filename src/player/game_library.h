@@ -51,7 +51,7 @@ struct GamePicture {
 // The game's newest save screenshot (save<n>.ss in its save folder, or in a folder inside it that
 // the game's `savedir` names); empty when the game has none.
 std::string game_picture_file(const LibraryGame& g);
-// The screenshot at `file`, shrunk (averaging) to fit `max_w` x `max_h` with its aspect kept; empty
+// The screenshot at `file`, scaled (averaging when shrunk) to fit `max_w` x `max_h` with its aspect kept; empty
 // when it cannot be read.
 GamePicture load_game_picture(const std::string& file, int max_w, int max_h);
 

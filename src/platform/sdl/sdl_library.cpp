@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl/imgui_backends.h"
@@ -153,7 +154,7 @@ class LibraryWindow {
     for (size_t i = 0; i < games_.size(); ++i) draw_row(i, view_min, view_max);
     ImGui::EndChild();
     if (!status_.empty()) ImGui::TextColored(status_error_ ? ImVec4(0.75f, 0.1f, 0.1f, 1) : ImVec4(0.1f, 0.45f, 0.1f, 1), "%s", status_.c_str());
-    else ImGui::TextUnformatted("Enter: play   ↑↓: choose   Delete: remove   Ctrl+O: add a game   Esc: quit");
+    else ImGui::TextUnformatted("Enter: play   Up/Down: choose   Delete: remove   Ctrl+O: add a game   Esc: quit");
     const bool none = selected_ < 0;
     if (none) ImGui::BeginDisabled();
     if (ImGui::Button("Start")) play(selected_);
@@ -202,7 +203,9 @@ class LibraryWindow {
       // No save screenshot yet: a plain frame with the name's first letter.
       dl->AddRectFilled(pa, pb, IM_COL32(200, 200, 210, 255));
       dl->AddRect(pa, pb, IM_COL32(150, 150, 160, 255));
-      const std::string first = g.title.substr(0, g.title.empty() ? 0 : size_t(1));
+      size_t len = g.title.empty() ? 0 : 1;  // the name's first character, all of its UTF-8 bytes
+      while (len < g.title.size() && (uint8_t(g.title[len]) & 0xC0) == 0x80) ++len;
+      const std::string first = g.title.substr(0, len);
       const ImVec2 ts = ImGui::CalcTextSize(first.c_str());
       dl->AddText(ImVec2((pa.x + pb.x - ts.x) / 2, (pa.y + pb.y - ts.y) / 2), IM_COL32(90, 90, 100, 255), first.c_str());
     }
@@ -296,8 +299,8 @@ class LibraryWindow {
   }
 
   void draw_chooser() {
-    const size_t n = listing_.subfolders.size();
     for (const SDL_Keysym& k : keys_) {
+      const size_t n = listing_.subfolders.size();
       if (k.sym == SDLK_ESCAPE) {
         chooser_ = false;
         status_.clear();
@@ -329,6 +332,7 @@ class LibraryWindow {
     ImGui::BeginChild("##folders", ImVec2(0, -footer), true);
     const ImVec2 view_min = ImGui::GetWindowPos(), view_max(view_min.x + ImGui::GetWindowWidth(), view_min.y + ImGui::GetWindowHeight());
     std::string open_now;
+    const size_t n = listing_.subfolders.size();
     for (size_t i = 0; i < n; ++i) {
       const std::string label = listing_.subfolders[i] + "/";
       ImGui::PushID(int(i));
@@ -351,7 +355,7 @@ class LibraryWindow {
     ImGui::EndChild();
     if (!status_.empty()) ImGui::TextColored(ImVec4(0.75f, 0.1f, 0.1f, 1), "%s", status_.c_str());
     else if (listing_.holds_game) ImGui::TextColored(ImVec4(0.1f, 0.45f, 0.1f, 1), "This folder holds a game.");
-    else ImGui::TextUnformatted("No game in this folder.   Enter: open   Alt+↑: up   Ctrl+Enter: choose   Esc: back");
+    else ImGui::TextUnformatted("No game in this folder.   Enter: open   Alt+Up: up   Ctrl+Enter: choose   Esc: back");
     if (ImGui::Button("Choose this folder")) choose();
     ImGui::SameLine();
     if (ImGui::Button("Cancel")) {
@@ -392,6 +396,12 @@ class LibraryWindow {
 std::optional<std::string> run_library_window(const std::string& path) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::nullopt;
+  // SDL's stand-in drivers draw where nobody sees: no library then.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") {
+    SDL_Quit();
+    return std::nullopt;
+  }
   std::optional<std::string> chosen;
   {
     LibraryWindow w(path);
@@ -400,7 +410,10 @@ std::optional<std::string> run_library_window(const std::string& path) {
       chosen = w.run();
     }
   }
-  SDL_Quit();
+  // SDL stays started for the game that follows: started again at once after SDL_Quit, its X11
+  // video now and then fails and SDL falls back to its offscreen driver, and the game would play in
+  // a window nobody sees. The game's window ends SDL when it closes.
+  if (!chosen || chosen->empty()) SDL_Quit();
   return chosen;
 }
 
