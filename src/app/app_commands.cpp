@@ -8,6 +8,7 @@
 #include "app/menu_model.h"
 #include "app/text_field.h"
 #include "app/window_proc.h"
+#include "player/speech.h"
 #include "script/error_report.h"
 #include "script/readers.h"
 #include "script/token.h"
@@ -85,6 +86,7 @@ platform::BoxAnswer script_box(Engine& e, platform::BoxButtons buttons, platform
   read_comma(e);
   std::string title = read_string(e);
   e.platform.stop_timer();
+  speak(e, text);
   auto a = e.platform.message_box(script_text(e, title), script_text(e, text), buttons, icon);
   e.platform.start_timer(30);
   return a;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/engine.h"
+#include "player/speech.h"
 #include "app/window_proc.h"
 #include "script/error_report.h"
 #include "text/font.h"
@@ -120,6 +121,7 @@ std::vector<MenuItem> default_menu(const std::vector<std::string>& fonts_utf8) {
       popup("ボリューム", {item("オン", kCmdSoundOn), item("オフ", kCmdSoundOff), item("ボリューム", kCmdVolume)}),
       item("選択肢まで進む", kCmdSkip),
       item("オートモード", kCmdAutoMode),
+      item("読み上げ (V)", kSpeechCommand),
       popup("CD-DA", {item("演奏ドライブ選択", kCmdCdDrive),
                       popup("CD-DA再生", {item("オン", kCmdCdOn), item("オフ", kCmdCdOff)})}),
       item("バージョン情報", kCmdAbout),
@@ -141,6 +143,7 @@ bool menu_item_checked(const Engine& e, int32_t id) {
     case kCmdCdOff: return !m.cd_on;
     case kCmdReadSkipOn: return m.read_skip;
     case kCmdReadSkipOff: return !m.read_skip;
+    case kSpeechCommand: return e.player.settings.speech;
     default: return (id == kCmdDefaultFont || (id >= 0 && id < int32_t(kMaxFonts))) && m.font_item == id;
   }
 }

@@ -1,11 +1,15 @@
 #include "player/game_library.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "engine/engine.h"
+#include "graphics/bmp_file.h"
+#include "graphics/image_filters.h"
 #include "persist/atomic_file.h"
 #include "persist/save_paths.h"
 #include "platform/platform.h"
@@ -15,29 +19,42 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::DialogEvent;
-using platform::DialogKind;
-using platform::DialogView;
 
-const char* const kAdd = "+ Add a game…";
-const char* const kRemove = "− Remove a game…";
+// An engine that only looks at a game folder: its script's name for the game and where its saves go.
+std::unique_ptr<Engine> probe_engine(const std::string& folder) {
+  Options opts;
+  std::error_code ec;
+  if (fs::exists(fs::path(folder) / "0.utf", ec) || fs::exists(fs::path(folder) / "00.utf", ec))
+    opts.codepage = kUtf8CodePage;
+  auto probe = std::make_unique<Engine>(platform::make_headless_platform(), opts);
+  probe->app.program_dir = folder == "/" ? folder : folder + "/";
+  probe->script.game_id = peek_game_id(*probe);
+  return probe;
+}
 
-// Runs a dialog until the player answers it.
-DialogEvent ask(platform::Platform& p, DialogView& v) {
-  while (true) {
-    DialogEvent ev = p.dialog_step(v);
-    if (ev == DialogEvent::Ok || ev == DialogEvent::Cancel || ev == DialogEvent::Abandon) return ev;
+// "save<digits>.ss": a save's screenshot.
+bool is_save_screenshot(const std::string& name) {
+  if (name.size() < 8 || name.rfind("save", 0) != 0 || name.compare(name.size() - 3, 3, ".ss") != 0) return false;
+  return std::all_of(name.begin() + 4, name.end() - 3, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The newest save screenshot directly in `dir`, if newer than `best_time`.
+void newest_screenshot_in(const fs::path& dir, std::string& best, fs::file_time_type& best_time) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    if (!is_save_screenshot(entry.path().filename().string()) || !entry.is_regular_file(ec)) continue;
+    fs::file_time_type t = entry.last_write_time(ec);
+    if (ec) continue;
+    if (best.empty() || t > best_time) {
+      best = entry.path().string();
+      best_time = t;
+    }
   }
 }
 
-std::string when(int64_t t) {
-  if (t <= 0) return "never played";
-  std::time_t tt = std::time_t(t);
-  std::tm tm {};
-  localtime_r(&tt, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
-  return buf;
+std::string without_trailing_slash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 }  // namespace
@@ -82,17 +99,12 @@ std::optional<LibraryGame> describe_game_folder(const std::string& folder) {
   std::error_code ec;
   fs::path dir = fs::absolute(folder, ec).lexically_normal();
   if (ec || !fs::is_directory(dir, ec) || !folder_holds_game(dir.string())) return std::nullopt;
-  std::string path = dir.string();
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
   LibraryGame g;
-  g.folder = path;
+  g.folder = without_trailing_slash(dir.string());
   // The script's own name for the game, read as the engine reads it.
-  Options opts;
-  if (fs::exists(dir / "0.utf", ec) || fs::exists(dir / "00.utf", ec)) opts.codepage = kUtf8CodePage;
-  Engine probe(platform::make_headless_platform(), opts);
-  probe.app.program_dir = path + "/";
-  g.title = probe.codepage.to_utf8(peek_game_id(probe));
-  if (g.title.empty()) g.title = fs::path(path).filename().string();
+  std::unique_ptr<Engine> probe = probe_engine(g.folder);
+  g.title = probe->codepage.to_utf8(probe->script.game_id);
+  if (g.title.empty()) g.title = fs::path(g.folder).filename().string();
   return g;
 }
 
@@ -110,65 +122,122 @@ void library_remove(std::vector<LibraryGame>& games, const std::string& folder) 
   std::erase_if(games, [&](const LibraryGame& g) { return g.folder == folder; });
 }
 
-std::string library_line(const LibraryGame& g) { return g.title + "  —  " + g.folder + "  —  " + when(g.last_played); }
+std::string library_when(int64_t t) {
+  if (t <= 0) return "never played";
+  std::time_t tt = std::time_t(t);
+  std::tm tm {};
+  localtime_r(&tt, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+  return buf;
+}
 
-std::string run_game_library(platform::Platform& p, const std::string& path) {
-  std::vector<LibraryGame> games = load_library(path);
-  while (true) {
-    DialogView v;
-    v.kind = DialogKind::Choice;
-    v.title = "Kalvoret — your games";
-    for (const LibraryGame& g : games) v.choices.push_back(library_line(g));
-    v.choices.push_back(kAdd);
-    if (!games.empty()) v.choices.push_back(kRemove);
-    v.choice = 0;
-    v.ok_label = "Start";
-    v.cancel_label = "Quit";
-    if (ask(p, v) != DialogEvent::Ok || v.choice < 0 || size_t(v.choice) >= v.choices.size()) return {};
-    const size_t k = size_t(v.choice);
-    if (k < games.size()) {
-      games[k].last_played = int64_t(std::time(nullptr));
-      save_library(games, path);
-      return games[k].folder;
-    }
-    if (v.choices[k] == kAdd) {
-      DialogView f;
-      f.kind = DialogKind::Text;
-      f.title = "Add a game";
-      f.prompt = "The game's folder:";
-      f.cancel_label = "Cancel";
-      f.field_width = 420;
-      if (ask(p, f) != DialogEvent::Ok || f.text.empty()) continue;
-      if (std::optional<LibraryGame> g = describe_game_folder(f.text)) {
-        library_add(games, *g);
-        save_library(games, path);
-      } else {
-        p.message_box("Kalvoret", "No game in " + f.text + " (no 0.txt, 00.txt, kalvtxt.dat or kalvtxt.zat).",
-                      platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+std::string library_add_folder(std::vector<LibraryGame>& games, const std::string& folder, const std::string& path) {
+  std::optional<LibraryGame> g = describe_game_folder(folder);
+  if (!g) return "No game in " + folder + " (no 0.txt, 00.txt, 0.utf, 00.utf, kalvtxt.dat or kalvtxt.zat).";
+  library_add(games, *g);
+  save_library(games, path);
+  return {};
+}
+
+std::string library_start(std::vector<LibraryGame>& games, size_t k, const std::string& path) {
+  if (k >= games.size()) return {};
+  games[k].last_played = int64_t(std::time(nullptr));
+  save_library(games, path);
+  return games[k].folder;
+}
+
+void library_remove_at(std::vector<LibraryGame>& games, size_t k, const std::string& path) {
+  if (k >= games.size()) return;
+  games.erase(games.begin() + std::ptrdiff_t(k));
+  save_library(games, path);
+}
+
+int library_step(int selected, int delta, size_t count) {
+  if (count == 0) return -1;
+  return std::clamp(selected + delta, 0, int(count) - 1);
+}
+
+std::string game_picture_file(const LibraryGame& g) {
+  std::error_code ec;
+  if (!fs::is_directory(g.folder, ec)) return {};
+  // Where the engine would put the game's saves; a `savedir` of the game puts them one folder in.
+  std::unique_ptr<Engine> probe = probe_engine(g.folder);
+  const fs::path base = save_base_folder(*probe);
+  std::string best;
+  fs::file_time_type best_time{};
+  newest_screenshot_in(base, best, best_time);
+  for (const fs::directory_entry& entry : fs::directory_iterator(base, ec))
+    if (entry.is_directory(ec)) newest_screenshot_in(entry.path(), best, best_time);
+  return best;
+}
+
+GamePicture load_game_picture(const std::string& file, int max_w, int max_h) {
+  GamePicture out;
+  Surface loaded;
+  if (file.empty() || max_w <= 0 || max_h <= 0 || !load_bmp_file(loaded, file)) return out;
+  const Surface s = to_24bit(loaded);
+  if (s.empty() || s.width <= 0 || s.height <= 0) return out;
+  const double k = std::min(double(max_w) / s.width, double(max_h) / s.height);
+  out.width = std::max(1, int(s.width * k));
+  out.height = std::max(1, int(s.height * k));
+  out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+  // Each picture pixel is the average of the screenshot's pixels it covers (the nearest one when the
+  // screenshot is smaller than the picture).
+  for (int y = 0; y < out.height; ++y) {
+    const int y0 = int(int64_t(y) * s.height / out.height), y1 = std::max(y0 + 1, int(int64_t(y + 1) * s.height / out.height));
+    for (int x = 0; x < out.width; ++x) {
+      const int x0 = int(int64_t(x) * s.width / out.width), x1 = std::max(x0 + 1, int(int64_t(x + 1) * s.width / out.width));
+      uint64_t sum[3] = {0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* row = s.row(sy);
+        for (int sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 3; ++c) sum[c] += row[size_t(sx) * 3 + size_t(c)];
       }
-      continue;
-    }
-    DialogView r;
-    r.kind = DialogKind::Choice;
-    r.title = "Remove a game from the list";
-    for (const LibraryGame& g : games) r.choices.push_back(library_line(g));
-    r.ok_label = "Remove";
-    r.cancel_label = "Cancel";
-    if (ask(p, r) == DialogEvent::Ok && r.choice >= 0 && size_t(r.choice) < games.size()) {
-      library_remove(games, games[size_t(r.choice)].folder);
-      save_library(games, path);
+      const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+      uint8_t* px = &out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4];
+      px[0] = uint8_t(sum[2] / n);  // the screenshot's bytes are blue, green, red
+      px[1] = uint8_t(sum[1] / n);
+      px[2] = uint8_t(sum[0] / n);
+      px[3] = 255;
     }
   }
+  return out;
 }
 
-std::optional<std::string> open_game_library() {
-  std::unique_ptr<platform::Platform> p = platform::make_sdl_platform();
-  if (!p) return std::nullopt;
-  p->create_window(640, 480);
-  p->set_caption("Kalvoret");
-  p->show_window();
-  if (!p->capabilities().dialogs) return std::nullopt;
-  return run_game_library(*p, library_path());
+FolderListing list_folder(const std::string& folder) {
+  FolderListing l;
+  std::error_code ec;
+  l.folder = without_trailing_slash(fs::absolute(folder.empty() ? "/" : folder, ec).lexically_normal().string());
+  if (ec || !fs::is_directory(l.folder, ec)) return l;
+  fs::directory_iterator it(l.folder, ec);
+  if (ec) return l;
+  l.readable = true;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name[0] != '.' && it->is_directory(ec)) l.subfolders.push_back(name);
+  }
+  std::sort(l.subfolders.begin(), l.subfolders.end());
+  l.holds_game = folder_holds_game(l.folder);
+  return l;
 }
+
+std::string parent_folder(const std::string& folder) {
+  std::string f = without_trailing_slash(folder);
+  const size_t slash = f.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return f.substr(0, slash);
+}
+
+std::string chooser_start_folder() {
+  std::error_code ec;
+  fs::path cwd = fs::current_path(ec);
+  if (!ec && fs::is_directory(cwd, ec)) return cwd.string();
+  const std::string home = user_home();
+  return home.empty() ? "/" : home;
+}
+
+std::optional<std::string> open_game_library() { return run_library_window(library_path()); }
 
 }  // namespace kv

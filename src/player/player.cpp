@@ -69,6 +69,7 @@ bool player_message(Engine& e, const platform::Message& m) {
   switch (m.id) {
     case MsgId::KeyDown: return player_key(e, Key(m.wparam));
     case MsgId::Command:
+      if (m.wparam == kSpeechCommand) return speech_toggle(e), true;
       if (m.wparam == platform::kPadRollbackCommand) {
         if (p.settings.rollback && can_roll_back(e)) p.request = PlayerRequest::Rollback;
         return true;

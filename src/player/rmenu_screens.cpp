@@ -15,6 +15,7 @@
 #include "persist/save_game.h"
 #include "text/selection.h"
 #include "player/menu_look.h"
+#include "player/player.h"
 #include "player/rmenu.h"
 #include "player/rmenu_internal.h"
 #include "player/screen_text.h"
@@ -116,6 +117,7 @@ struct ScreenLoop {
           if (highlight >= 0) redraw_line(backdrop, highlight, false);
           if (h >= 0) {
             play_menu_voice(e, look.over_voice);
+            player_option_highlighted(e, lines[size_t(h)].text);
             redraw_line(backdrop, h, true);
           }
           highlight = h;

@@ -57,13 +57,6 @@ class SpeechSource final : public sound::Source {
   double pos_ = 0;
 };
 
-// The page text as the lookback keeps it, read aloud: line breaks become pauses.
-std::string spoken_text(Engine& e, std::string_view bytes) {
-  std::string utf8 = e.codepage.to_utf8(bytes);
-  std::replace(utf8.begin(), utf8.end(), '\n', ' ');
-  return utf8;
-}
-
 }  // namespace
 
 std::string speech_language(int codepage, std::string_view utf8) {
@@ -98,8 +91,14 @@ void speech_toggle(Engine& e) {
 }
 
 void speak(Engine& e, std::string_view bytes) {
+  if (e.player.settings.speech) speak_utf8(e, e.codepage.to_utf8(bytes));
+}
+
+void speak_utf8(Engine& e, std::string_view text) {
   if (!e.player.settings.speech || !e.sound.mixer) return;
-  const std::string utf8 = spoken_text(e, bytes);
+  // Line breaks (the page as the lookback keeps it, a box's lines) become pauses.
+  std::string utf8(text);
+  std::replace(utf8.begin(), utf8.end(), '\n', ' ');
   if (utf8.find_first_not_of(' ') == std::string::npos) return;
   int rate = 0;
   std::vector<int16_t> pcm = synthesise(utf8, speech_language(e.options.codepage, utf8), &rate);

@@ -18,10 +18,15 @@ std::string speech_language(int codepage, std::string_view utf8);
 // Synthesises UTF-8 text: mono 16-bit samples at `*rate`; empty when espeak-ng is missing or fails.
 std::vector<int16_t> synthesise(std::string_view utf8, const std::string& language, int* rate);
 
+// The menu bar's "Self-voicing (V)" item: the same as key V.
+constexpr int32_t kSpeechCommand = 48010;
+
 // Key V and the menu item: speech on or off (kept in the player's settings).
 void speech_toggle(Engine& e);
 // Speaks text in the game's code page, cutting what was being said.
 void speak(Engine& e, std::string_view bytes);
+// The same for UTF-8 text (the engine's own texts).
+void speak_utf8(Engine& e, std::string_view utf8);
 // A click wait begins: the page's text not yet spoken is spoken.
 void speak_page(Engine& e);
 void speech_stop(Engine& e);

@@ -61,3 +61,39 @@ TEST(Speech, KeyVTurnsItOnAndOptionsAreReadWhenHighlighted) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// What the engine shows outside the page: a script's message box, the save screen's slot lines as
+// the pointer highlights them, and the menu bar's item that turns speech on.
+TEST(Speech, BoxesSaveSlotsAndTheMenuItemAreHeard) {
+  struct Case {
+    const char* what;
+    std::string body, input;
+    bool speech_on;
+    int quiet_from, quiet_to, heard_from, heard_to;
+  } cases[] = {
+      {"message box", "wait 500\nmesbox \"The quick brown fox jumps over the lazy dog\",\"Note\"\nwait 3000\n", "", true,
+       100, 450, 600, 1500},
+      {"save slot", "wait 100\nsystemcall save\nwait 3000\n",
+       at(1000, "move " + std::to_string(320 - 34 * 26 / 4 + 10) + " " + std::to_string(240 - 3 * 28 + 6)) +
+           at(3500, "key escape"),
+       true, 200, 950, 1100, 2000},
+      {"menu item", "wait 500\nmesbox \"The quick brown fox jumps over the lazy dog\",\"Note\"\nwait 3000\n",
+       at(100, "menu " + std::to_string(kSpeechCommand)), false, 150, 450, 600, 1500},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.input = c.input;
+    o.exit_after_ms = 4000;
+    if (c.speech_on) o.before_run = [](Engine& e) { e.player.settings.speech = true; };
+    SoundRun r = run_sound_script(c.body, o);
+    ASSERT_TRUE(r.result.ok()) << c.what << ": " << describe(r.result);
+    EXPECT_LT(r.heard.rms(c.quiet_from, c.quiet_to), 0.001) << c.what;
+    EXPECT_GT(r.heard.rms(c.heard_from, c.heard_to), 0.01) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kv::test
