@@ -187,11 +187,13 @@ xdotool key Escape
 poll 30 '[ -e "$out/menugame/moved" ]' || fail "the voice bar did not follow the drag"
 echo "the slider followed the drag"
 
-# 8. Alt alone then Enter: with Alt part of the skip key the walk does not start, so Enter is the
+# 8. Alt alone (held for a moment, as a player presses it) then Enter: with Alt part of the skip key the walk does not start, so Enter is the
 #    game's (it ends the click wait) instead of choosing the bar's first item.
 poll 30 dialog_gone || fail "the volume dialog stays open"
 sleep 0.5
-xdotool key alt
+xdotool keydown alt
+sleep 0.3
+xdotool keyup alt
 sleep 0.4
 xdotool key Return
 poll 30 '[ -e "$out/menugame/btnready" ]' || fail "Enter after Alt did not reach the game"
