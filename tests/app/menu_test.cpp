@@ -42,7 +42,7 @@ TEST(Menu, BuiltInMenuIsShownWithItsCheckMarks) {
   const auto& bar = r.engine->platform.menu_bar();
   EXPECT_TRUE(bar.visible);
   std::vector<std::string> want = {"画面", "フォント", "表示形式", "文字速度", "ボリューム", "選択肢まで進む",
-                                   "オートモード", "CD-DA", "バージョン情報", "終了"};
+                                   "オートモード", "読み上げ (V)", "CD-DA", "バージョン情報", "終了"};
   EXPECT_EQ(top_texts(*r.engine), want);
   for (int id : {kCmdWindow, kCmdDefaultFont, kCmdPageDisplayOff, kCmdSpeedNormal, kCmdSoundOn, kCmdCdOn}) {
     const MenuItem* m = shown_item(bar.items, id);
