@@ -27,6 +27,17 @@ bool write_in_save_folder(Engine& e, const char* file, std::string_view bytes) {
   return make_folders_for(path) && write_file_atomic(path, bytes, &e.persist.saves.write_fault);
 }
 
+void write_read_history(Engine& e) {
+  const auto& flags = e.script.read_flags;
+  if (!flags.empty())
+    write_in_save_folder(e, kReadHistoryFile, std::string_view(reinterpret_cast<const char*>(flags.data()), flags.size()));
+}
+
+void write_logs(Engine& e) {
+  if (e.persist.saves.file_log_on) write_in_save_folder(e, kFileLogFile, encode_log(e.script.file_log));
+  if (e.persist.saves.label_log_on) write_in_save_folder(e, kLabelLogFile, encode_log(e.script.label_log));
+}
+
 EnvData current_env(Engine& e) {
   EnvData env = e.persist.env;  // what this engine does not hold itself comes back as it was read
   env.fullscreen = e.platform.fullscreen();
@@ -158,8 +169,11 @@ bool read_env(const std::string& path, EnvData& env, bool report) {
 }
 
 void env_preread(Engine& e) {
-  // `definereset` rereads the global variables: with `globalon` the ones changed since the last global
-  // save are written first, so that restarting the definitions does not lose them.
+  // `definereset` rereads the global variables, the read history and the logs: what changed since
+  // they were last written is written first, so that restarting the definitions loses none of it
+  // (a player who skipped through the game and went back to the title kept nothing of it read).
+  write_read_history(e);
+  write_logs(e);
   if (e.persist.saves.global_on) write_in_save_folder(e, kGlobalFile, encode_global_variables(e));
   EnvData env;
   if (read_env(env_path(e), env)) e.persist.saves.save_dir = env.save_dir;
@@ -251,14 +265,11 @@ void load_logs(Engine& e) {
 // ---- global save --------------------------------------------------------------------------------
 
 void save_global_files(Engine& e) {
-  const auto& flags = e.script.read_flags;
-  if (!flags.empty())
-    write_in_save_folder(e, kReadHistoryFile, std::string_view(reinterpret_cast<const char*>(flags.data()), flags.size()));
+  write_read_history(e);
   if (e.persist.saves.global_on) write_in_save_folder(e, kGlobalFile, encode_global_variables(e));
   const std::string env = env_path(e);
   if (make_folders_for(env)) write_file_atomic(env, encode_env(current_env(e)), &e.persist.saves.write_fault);
-  if (e.persist.saves.file_log_on) write_in_save_folder(e, kFileLogFile, encode_log(e.script.file_log));
-  if (e.persist.saves.label_log_on) write_in_save_folder(e, kLabelLogFile, encode_log(e.script.label_log));
+  write_logs(e);
 }
 
 }  // namespace kv

@@ -72,6 +72,20 @@ TEST(GlobalFiles, ReadSkipPassesOnlyTextReadInAnEarlierRun) {
   EXPECT_GE(r3.num(5), 4000);
 }
 
+// `definereset` rereads the read history: what was read in the pass before is written first. (A
+// player who skipped through a game and went back to the title used to keep nothing of it read.)
+TEST(GlobalFiles, ReadHistorySurvivesDefinereset) {
+  const std::string script = "*define\nglobalon\nkidokuskip\ngame\n*start\ninc %300\nif %300 == 2 end\n" + A +
+                             "\\\ndefinereset\n";
+  RunOptions o;
+  o.autoclick_ms = 50;
+  const RunResult r = run_script(script, o);
+  ASSERT_TRUE(r.ok()) << describe(r);
+  EXPECT_EQ(r.num(300), 2);
+  const std::string flags = read_file(r.dir->path() + "/kidoku.dat");
+  EXPECT_NE(flags.find_first_not_of('\0'), std::string::npos) << "the page read before definereset was forgotten";
+}
+
 TEST(GlobalFiles, LogsFollowTheirSwitches) {
   struct Case {
     const char* define;
