@@ -103,13 +103,18 @@ play() {
         echo "$name: the ending's question is shown"
       fi
       line=$1
-      shift
       click_at 80 $((422 + 34 * line))
+      # A click the game did not take (the machine busy as the options came up) leaves the same
+      # options on the screen: it is answered again, on the same line, and not counted twice.
+      if ! poll 10 '! choice_up'; then
+        echo "$name: choice $((choices + 1)) still shown after a click; clicking again"
+        continue
+      fi
+      shift
       choices=$((choices + 1))
       echo "$name: choice $choices answered at $(($(date +%s) - t0)) s"
       # Answered the ending's question: the game ends.
       [ $choices -eq 3 ] && break
-      poll 10 '! choice_up' || true
       continue
     fi
     click_away

@@ -55,7 +55,9 @@ class LibraryWindow {
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
     ui_ = std::make_unique<platform::SdlUi>();
-    return ui_->init(window_, renderer_);
+    if (!ui_->init(window_, renderer_)) return false;
+    ui_->fonts_ready();
+    return true;
   }
 
   // Frames until the player starts a game (its folder) or closes the window (empty).

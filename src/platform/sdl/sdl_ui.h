@@ -26,6 +26,9 @@ class SdlUi {
   void start_fonts(float scale);
   // `scale` is the display's scale factor: the face and every size grow with it.
   bool init(SDL_Window* window, SDL_Renderer* renderer, float scale = 1.0f);
+  // Waits for the worker building the face: a window drawing its own frames with the toolkit calls
+  // it before its first frame, as this class's own frames do.
+  void fonts_ready();
   bool ready() const { return ready_; }
   // Height of the menu bar in window pixels.
   int bar_height() const { return bar_height_; }
@@ -79,8 +82,6 @@ class SdlUi {
   void track_pointer(const SDL_Event& e);
   // Records the current window's rectangle as taking the pointer.
   void note_window();
-
-  void fonts_ready();
 
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<ImFontAtlas> fonts_;  // the interface's face, built by font_job_
