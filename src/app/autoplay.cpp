@@ -11,6 +11,13 @@ namespace kv {
 
 namespace {
 
+// How many of the script's labels a record of reached labels holds.
+size_t labels_reached(const Engine& e, const std::unordered_map<std::string, uint32_t>& reached) {
+  size_t n = 0;
+  for (const Label& l : e.script.labels) n += reached.count(l.name);
+  return n;
+}
+
 int32_t point_of(AutoplayMemory& m, int32_t pos, ChoiceKind kind, int32_t count) {
   auto [it, fresh] = m.index.try_emplace({pos, kind, count}, int32_t(m.points.size()));
   if (fresh) m.points.push_back({std::vector<ChoiceOption>(size_t(count))});
@@ -125,19 +132,14 @@ void autoplay_end_route(Engine& e) {
   ++m.routes;
   if (a.last_point >= 0 && !e.platform.exit_due())
     m.points[size_t(a.last_point)].options[size_t(a.last_option)].ended = true;
-  size_t reached = 0;
-  for (const Label& l : e.script.labels)
-    if (a.reached.count(l.name)) ++reached;
+  const size_t reached = labels_reached(e, a.reached);
   const size_t all = e.script.labels.size();
   std::fprintf(stderr, "kalvoret: autoplay seed %u: labels reached %zu/%zu (%.1f%%), choices taken %u\n",
                uint32_t(e.options.autoplay_seed + m.routes - 1), reached, all, percent(reached, all), a.choices);
 }
 
 bool autoplay_every_label_reached(const Engine& e) {
-  const AutoplayMemory& m = *e.app.autoplay.memory;
-  for (const Label& l : e.script.labels)
-    if (!m.reached.count(l.name)) return false;
-  return true;
+  return labels_reached(e, e.app.autoplay.memory->reached) == e.script.labels.size();
 }
 
 void autoplay_report(const Engine& e, const AutoplayMemory& m) {

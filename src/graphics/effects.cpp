@@ -251,10 +251,10 @@ void plugin_effect(Engine& e, const std::string& image, const Rect* area, int64_
   const auto [library, options] = split_library_spec(e, image);
   const int32_t box[4] = {a.left, a.top, a.right, a.bottom};
   // Unwatched, the effect takes its time and ends on its last picture, as the built-in ones do.
-  const bool ran = frames_watched(e) ? plugin_run_effect(e, library, options, box, int32_t(d))
-                                     : plugin_has_effect(e, library);
+  const bool watched = frames_watched(e);
+  const bool ran = watched ? plugin_run_effect(e, library, options, box, int32_t(d)) : plugin_has_effect(e, library);
   if (!ran) script_error(e, "エラー", "エフェクトに指定したDLLが不正です");
-  if (!frames_watched(e)) finish_step(e, e.platform.now_ms(), d);
+  if (!watched) finish_step(e, e.platform.now_ms(), d);
   if (!a.empty()) {
     copy_rect(g.compose, a.left, a.top, g.display, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1);
     present(e, g.display, a);
@@ -365,14 +365,19 @@ void show_shifted(Engine& e, Surface& frame, int32_t dx, int32_t dy) {
   present(e, frame, whole(e));
 }
 
+// Unwatched (see frames_watched), a shake of `d` ms takes its time and the picture stays as it is:
+// true when it was done so.
+bool shake_unwatched(Engine& e, int64_t d) {
+  if (frames_watched(e)) return false;
+  finish_step(e, e.platform.now_ms(), d);
+  present_display(e);
+  return true;
+}
+
 }  // namespace
 
 void quake(Engine& e, int32_t amplitude, int32_t ms) {
-  if (!frames_watched(e)) {
-    finish_step(e, e.platform.now_ms(), int64_t(std::max(0, ms / 100)) * 100);
-    present_display(e);
-    return;
-  }
+  if (shake_unwatched(e, int64_t(std::max(0, ms / 100)) * 100)) return;
   Surface frame = e.graphics.display;
   for (int32_t i = 0; i < ms / 100; ++i) {
     const uint32_t start = e.platform.now_ms();
@@ -388,12 +393,8 @@ void quake(Engine& e, int32_t amplitude, int32_t ms) {
 void quake_axis(Engine& e, bool horizontal, int32_t n, int32_t ms) {
   if (n <= 0) return;
   const int64_t f = int64_t(ms) / (16 * int64_t(n));
-  if (!frames_watched(e)) {
-    // The shake's frames: 4 * ceil(amp / s) per cycle, and amp / s is 4 in every cycle.
-    finish_step(e, e.platform.now_ms(), f * 16 * int64_t(n));
-    present_display(e);
-    return;
-  }
+  // The shake's frames: 4 * ceil(amp / s) per cycle, and amp / s is 4 in every cycle.
+  if (shake_unwatched(e, f * 16 * int64_t(n))) return;
   Surface frame = e.graphics.display;
   auto show = [&](int32_t off) {
     const uint32_t start = e.platform.now_ms();

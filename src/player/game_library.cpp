@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "graphics/bmp_file.h"
+#include "graphics/surface_ops.h"
 #include "graphics/image_filters.h"
 #include "persist/atomic_file.h"
 #include "persist/save_paths.h"
@@ -181,24 +182,18 @@ GamePicture load_game_picture(const std::string& file, int max_w, int max_h) {
   const double k = std::min(double(max_w) / s.width, double(max_h) / s.height);
   out.width = std::max(1, int(s.width * k));
   out.height = std::max(1, int(s.height * k));
+  Surface small;
+  small.create_blank(out.width, out.height);
+  stretch_smooth(s, small);
   out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
-  // Each picture pixel is the average of the screenshot's pixels it covers (the nearest one when the
-  // screenshot is smaller than the picture).
   for (int y = 0; y < out.height; ++y) {
-    const int y0 = int(int64_t(y) * s.height / out.height), y1 = std::max(y0 + 1, int(int64_t(y + 1) * s.height / out.height));
+    const uint8_t* row = small.row(y);
     for (int x = 0; x < out.width; ++x) {
-      const int x0 = int(int64_t(x) * s.width / out.width), x1 = std::max(x0 + 1, int(int64_t(x + 1) * s.width / out.width));
-      uint64_t sum[3] = {0, 0, 0};
-      for (int sy = y0; sy < y1; ++sy) {
-        const uint8_t* row = s.row(sy);
-        for (int sx = x0; sx < x1; ++sx)
-          for (int c = 0; c < 3; ++c) sum[c] += row[size_t(sx) * 3 + size_t(c)];
-      }
-      const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+      const uint8_t* p = row + size_t(x) * 3;  // blue, green, red
       uint8_t* px = &out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4];
-      px[0] = uint8_t(sum[2] / n);  // the screenshot's bytes are blue, green, red
-      px[1] = uint8_t(sum[1] / n);
-      px[2] = uint8_t(sum[0] / n);
+      px[0] = p[2];
+      px[1] = p[1];
+      px[2] = p[0];
       px[3] = 255;
     }
   }

@@ -109,12 +109,7 @@ echo "the close box asked once"
 
 # 5. SIGTERM: no question, the exit sequence runs.
 kill -TERM "$pid"
-n=0
-while kill -0 "$pid" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.2; n=$((n + 1)); done
-kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the game"
-st=0
-wait "$pid" || st=$?
-pid=""
+game_ended 20 || fail "SIGTERM did not end the game"
 [ "$st" -eq 0 ] || fail "status $st after SIGTERM"
 [ -s "$out/save/gloval.sav" ] || fail "the global variables were not written"
 [ -z "$(ls -A "$out/tmp")" ] || fail "the temporary folder was left: $(ls -A "$out/tmp")"

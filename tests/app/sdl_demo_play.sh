@@ -121,12 +121,7 @@ play() {
     sleep 0.2
   done
   xdotool keyup ctrl
-  n=0
-  while kill -0 "$pid" 2>/dev/null && [ $n -lt 150 ]; do sleep 0.2; n=$((n + 1)); done
-  kill -0 "$pid" 2>/dev/null && fail "$name: the demo did not end ($choices choices made)"
-  st=0
-  wait "$pid" || st=$?
-  pid=""
+  game_ended 30 || fail "$name: the demo did not end ($choices choices made)"
   [ "$st" -eq 0 ] || fail "$name: the demo ended with status $st"
   [ $choices -eq 3 ] || fail "$name: $choices choices made, not 3"
   kidoku=$(find "$out/$name" -name kidoku.dat | head -1)

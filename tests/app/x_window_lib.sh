@@ -36,6 +36,17 @@ poll() {
   return 1
 }
 
+# Waits at most SECONDS seconds for the engine to end; then `st` holds its exit status and `pid` is
+# cleared. Fails (status 1) when it is still running.
+game_ended() {
+  n=0
+  while kill -0 "$pid" 2>/dev/null && [ $n -lt $(($1 * 5)) ]; do sleep 0.2; n=$((n + 1)); done
+  kill -0 "$pid" 2>/dev/null && return 1
+  st=0
+  wait "$pid" || st=$?
+  pid=""
+}
+
 # The engine's top-level window, once it is mapped.
 wid=""
 find_window() {

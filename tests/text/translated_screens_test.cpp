@@ -3,24 +3,22 @@
 // text draws the same strings.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "script/codepage.h"
 #include "support/harness.h"
+#include "support/png_pixel.h"
 
 namespace kv::test {
 namespace {
 
 std::string sj(const char* utf8) { return CodePage(932).from_utf8(utf8); }
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
+// A screenshot with the checks these tests make of it.
+struct Shot : PngPicture {
   bool lit(int x, int y) const {
-    const uint8_t* p = rgb.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
+    const std::array<uint8_t, 3> p = at(x, y);
     return p[0] > 96 || p[1] > 96 || p[2] > 96;
   }
   // Lit pixels in the rectangle.
@@ -32,18 +30,7 @@ struct Shot {
   }
 };
 
-Shot read_shot(const std::string& path) {
-  Shot s;
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return s;
-  img.format = PNG_FORMAT_RGB;
-  s.rgb.resize(PNG_IMAGE_SIZE(img));
-  png_image_finish_read(&img, nullptr, s.rgb.data(), 0, nullptr);
-  s.w = int(img.width);
-  s.h = int(img.height);
-  return s;
-}
+Shot read_shot(const std::string& path) { return Shot{read_png(path)}; }
 
 // The same picture of lit pixels in two rectangles of the same size.
 bool same_ink(const Shot& a, int ax, int ay, const Shot& b, int bx, int by, int w, int h) {
@@ -66,8 +53,8 @@ TEST(TranslatedScreens, TitleButtonsAndMenuCaptionsShowEveryLetter) {
                       o);
   ASSERT_TRUE(r.ok()) << describe(r);
   const Shot t = read_shot(title), m = read_shot(menu);
-  ASSERT_EQ(t.w, 640);
-  ASSERT_EQ(m.w, 640);
+  ASSERT_EQ(t.width, 640);
+  ASSERT_EQ(m.width, 640);
 
   // The same strings drawn by display text, their first line placed where the buttons are.
   TempDir ref_dir;
@@ -99,9 +86,9 @@ TEST(TranslatedScreens, TitleButtonsAndMenuCaptionsShowEveryLetter) {
 
 // Lit columns of a band of rows: the leftmost and the rightmost.
 std::pair<int, int> ink_extent(const Shot& s, int y0, int y1) {
-  int left = s.w, right = -1;
+  int left = s.width, right = -1;
   for (int y = y0; y < y1; ++y)
-    for (int x = 0; x < s.w; ++x)
+    for (int x = 0; x < s.width; ++x)
       if (s.lit(x, y)) left = std::min(left, x), right = std::max(right, x);
   return {left, right};
 }
@@ -119,8 +106,8 @@ TEST(TranslatedScreens, UtfMenusAreCentred) {
                       o);
   ASSERT_TRUE(r.ok()) << describe(r);
   const Shot m = read_shot(menu), sv = read_shot(save);
-  ASSERT_EQ(m.w, 640);
-  ASSERT_EQ(sv.w, 640);
+  ASSERT_EQ(m.width, 640);
+  ASSERT_EQ(sv.width, 640);
   // The two captions lie in the two lines around the middle.
   auto [ml, mr] = ink_extent(m, 240 - 28, 240 + 28);
   ASSERT_LT(ml, mr);
